@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -60,6 +61,14 @@ inline constexpr KeyCode GrayStar{0x6A37}, GrayPlus{0x6B4E}, GrayMinus{0x6D4A},
     CtrlGrayPlus{0x044E}, CtrlGrayMinus{0x044A};
 inline constexpr KeyCode ShiftState{0x0100}, WakeUp{0x1777};
 
+// Keys the Windows keyboard gives as modifier + scan code and a terminal can still tell
+// apart: Ctrl+Space (byte 0x00), Alt with Tab, Enter, Backspace, Space and the grey keys.
+inline constexpr KeyCode CtrlSpace{0x0439}, AltTab{0x080F}, AltEnter{0x081C}, AltBs{0x080E},
+    AltSpace{0x0839}, AltGrayStar{0x0837}, AltGrayPlus{0x084E}, AltGrayMinus{0x084A};
+// Ctrl with \ ] ^ _ (bytes 0x1C..0x1F): 0x0400 + the control byte, like CTRL_\ (0x041C).
+inline constexpr KeyCode CtrlBackslash{0x041C}, CtrlRightBracket{0x041D}, CtrlCaret{0x041E},
+    CtrlUnderscore{0x041F};
+
 // Ctrl+letter: 0x0400 + position in the alphabet (CTRL_A = 0x0401).
 constexpr KeyCode Ctrl(char letter) {
     return KeyCode(0x0400 + static_cast<std::uint32_t>((letter | 0x20) - 'a' + 1));
@@ -79,9 +88,24 @@ constexpr std::uint8_t qwertz_scan(char c) {
 }
 // Alt+letter or Alt+digit: 0x0800 + the QWERTZ scan code (ALT_C = 0x082E, ALT_Y = 0x082C).
 constexpr KeyCode Alt(char c) { return KeyCode(kAlt + qwertz_scan(c)); }
+
+// The scan code of an unshifted punctuation key of the US keyboard (- = [ ] ; ' ` \ , . /);
+// 0 for any other character. Alt with such a key is 0x0800 + this code (ALT_, = 0x0833).
+constexpr std::uint8_t punct_scan(char c) {
+    constexpr struct { char c; std::uint8_t scan; } table[] = {
+        {'-', 0x0C}, {'=', 0x0D}, {'[', 0x1A}, {']', 0x1B}, {';', 0x27}, {'\'', 0x28},
+        {'`', 0x29}, {'\\', 0x2B}, {',', 0x33}, {'.', 0x34}, {'/', 0x35}};
+    for (const auto& e : table) if (e.c == c) return e.scan;
+    return 0;
+}
 }  // namespace keys
 
 // For an Alt+letter code, the letter 'A'..'Z'; otherwise 0.
 char alt_letter(KeyCode k);
+
+// Reads a blank-separated list of key names ("Down Down F5 Enter", "Gray + CTRL_Gray -").
+// "Gray" and "CTRL_Gray"/"ALT_Gray" take the next word ("+", "-", "*") as part of the name.
+// Throws std::invalid_argument naming the first word that is not a key.
+std::vector<KeyCode> parse_keys(std::string_view text);
 
 }  // namespace vx

@@ -52,6 +52,9 @@ public:
 private:
     ScreenCell& ref(int x, int y) { return cells_[static_cast<size_t>(y) * cols_ + x]; }
     void break_wide(int x, int y);
+    // Blanks every half of a wide character whose other half is missing in row y.
+    void repair_row(int y);
+    void fill_blank(Rect r, std::uint8_t attr);
 
     int cols_ = 0, rows_ = 0;
     std::vector<ScreenCell> cells_;

@@ -1,6 +1,110 @@
-// The program's top level: parses the start options and runs what they ask for.
+// The program's top level: parses the start options, brings up the terminal, the
+// signal handlers, the screen and the key reader, and runs what the options ask for.
 #include "shell/vormix_main.h"
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "config/app_dirs.h"
+#include "platform/key_reader.h"
+#include "platform/screen.h"
+#include "platform/signals.h"
+#include "platform/terminal_console.h"
+#include "shell/key_diagnostic.h"
+#include "shell/start_options.h"
+
 namespace vx {
-int vormix_main(int, char**) { return 0; }
+
+namespace {
+
+std::chrono::milliseconds esc_delay_from_env() {
+    const char* v = std::getenv("VORMIX_ESCDELAY");
+    if (!v || !*v) return std::chrono::milliseconds(25);
+    char* end = nullptr;
+    const long ms = std::strtol(v, &end, 10);
+    if (*end != '\0' || ms < 0 || ms > 5000) return std::chrono::milliseconds(25);
+    return std::chrono::milliseconds(ms);
+}
+
+// The screen shown until the file panels exist: what Vormix was started with.
+int run_start_screen(const StartOptions& opts, const AppDirs& dirs) {
+    Screen& s = screen();
+    auto draw = [&] {
+        ScreenImage& img = s.image();
+        img.fill({0, 0, img.columns(), img.rows()}, U' ', 0x17);
+        img.fill({0, 0, img.columns(), 1}, U' ', 0x30);
+        img.put_text(1, 0, "Vormix " VORMIX_VERSION, 0x30);
+        const std::string os = os_text();
+        img.put_text(img.columns() - static_cast<int>(os.size()) - 1, 1, os, 0x1E);
+        int row = 3;
+        auto line = [&](const std::string& text) { img.put_text(2, row++, text, 0x17); };
+        line("Setup file:  " + setup_file_name(dirs));
+        line("Tree cache:  " + dirs.cache);
+        if (!opts.first_dir.empty()) line("Panel 1:     " + opts.first_dir);
+        if (!opts.second_dir.empty()) line("Panel 2:     " + opts.second_dir);
+        if (!opts.file_argument.empty()) line("File:        " + opts.file_argument);
+        ++row;
+        line("The file panels are not available yet in this build.");
+        line("Try `vormix --keys` to check your terminal's keys. Esc leaves.");
+        s.cursor_shape(CursorShape::Hidden);
+        s.flush_screen();
+    };
+    draw();
+    key_reader().hooks().resized = draw;
+    key_reader().hooks().repaint = draw;
+    for (;;) {
+        if (key_reader().get_key() == keys::Esc) return 0;
+    }
+}
+
+}  // namespace
+
+int vormix_main(int argc, char** argv) {
+    const StartOptions opts = parse_command_line(argc, argv);
+    switch (opts.action) {
+        case StartAction::Help:
+            std::fputs(usage_text().c_str(), stdout);
+            return 0;
+        case StartAction::Version:
+            std::printf("vormix %s\n", VORMIX_VERSION);
+            return 0;
+        case StartAction::Error:
+            std::fprintf(stderr, "vormix: %s\n\n%s", opts.error.c_str(), usage_text().c_str());
+            return 2;
+        default:
+            break;
+    }
+
+    // The locale decides whether the terminal gets UTF-8 or plain ASCII.
+    std::setlocale(LC_CTYPE, "");
+    const AppDirs dirs = find_app_dirs();
+    signals::install();
+    std::string error;
+    auto console = TerminalConsole::open(error);
+    if (!console) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    TerminalConsole& term = *console;
+    screen().attach(&term);
+    screen().set_title("Vormix");
+    install_key_reader(std::make_unique<KeyReader>(term, term.kind(), esc_delay_from_env()));
+    KeyReader& reader = key_reader();
+    reader.hooks().terminate = [&term](int code) {
+        term.close();
+        std::exit(code);
+    };
+    if (opts.key_log && ensure_directory(dirs.state)) reader.open_key_log(dirs.state + "/vormix.tst");
+    ScreenSizeRule size_rule;
+    if (auto size = size_rule.decide(opts, 0, false)) term.request_size(size->first, size->second);
+
+    const int code = opts.action == StartAction::Keys ? run_key_diagnostic() : run_start_screen(opts, dirs);
+    install_key_reader(nullptr);
+    screen().attach(nullptr);
+    term.close();
+    return code;
+}
+
 }  // namespace vx

@@ -1,0 +1,134 @@
+// The key reader: the one place every waiting part of Vormix gets its next KeyCode from.
+// It decodes terminal input, turns mouse clicks into the keys of the installed mouse
+// zones, runs the keyboard macro recorder and handles the keys that work everywhere
+// (F1 help, F12 repaint, Alt-1/2/3 macros, Alt-F7 user menu).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/console_backend.h"
+#include "platform/input_event.h"
+#include "platform/key_code.h"
+#include "platform/key_decoder.h"
+#include "platform/mouse_zone.h"
+
+namespace vx {
+
+namespace keys {
+// Pseudo-keys of the terminal that have no PC code; above 16 bits so that no table of
+// menu, mouse or command codes can match them.
+inline constexpr KeyCode WheelUp{0x00FF0001}, WheelDown{0x00FF0002}, Paste{0x00FF0003};
+}  // namespace keys
+
+// The calls up into the layers above (installed at start; all optional).
+struct KeyReaderHooks {
+    std::function<void()> help;                                 // F1
+    std::function<void()> user_menu;                            // Alt-F7 in the VORMIX layout
+    std::function<void(const std::string&, int ms)> message;    // macro messages
+    std::function<std::optional<int>()> ask_replay_count;       // "Replay: " input
+    std::function<void()> resized;                              // the terminal changed size
+    std::function<void(int exit_code)> terminate;               // SIGTERM / SIGHUP
+    std::function<void()> repaint;                              // F12, SIGCONT
+};
+
+class KeyReader {
+public:
+    static constexpr std::size_t kMacroCapacity = 512;
+    using Clock = std::chrono::steady_clock;
+
+    explicit KeyReader(ConsoleBackend& backend, TermKind kind = TermKind::Xterm,
+                       std::chrono::milliseconds esc_delay = std::chrono::milliseconds(25));
+
+    // Blocks until a key is available and returns it.
+    KeyCode get_key();
+    // A key if one is waiting (read through get_key), else KeyCode() at once.
+    KeyCode poll_key();
+    // Long operations call this after each item: it polls at most once per 1,024 calls
+    // or 50 ms, and returns true when Esc or CTRL_C was pressed.
+    bool break_requested();
+    // Discards pending input.
+    void flush_input();
+    // Wakes the reader with the wake-up key (from any thread), unless suppressed.
+    void inject_wakeup();
+    void suppress_wakeup() { wake_suppressed_ = true; }
+
+    // The next decoded terminal event, without any of get_key's handling (the key
+    // diagnostic screen uses it). nullopt when timeout_ms passed first.
+    std::optional<InputEvent> read_event(int timeout_ms);
+
+    void install_mouse_zones(std::vector<MouseZone> zones);
+    void clear_mouse_zones();
+    KeyCode last_key() const { return last_key_; }
+    int mouse_x() const { return mouse_x_; }
+    int mouse_y() const { return mouse_y_; }
+    // The text of the last Paste key.
+    std::string take_paste() { return std::exchange(paste_, std::string()); }
+
+    void set_hooks(KeyReaderHooks hooks) { hooks_ = std::move(hooks); }
+    KeyReaderHooks& hooks() { return hooks_; }
+    // The key layout decides whether Alt-F7 is the user menu (layout 0) or a key.
+    void set_key_layout(int layout) { layout_ = layout; }
+    // Opens the key log (/TST) at this path; the two diagnostic lines go to the screen.
+    void open_key_log(const std::string& path);
+
+    // Macro recorder state, for tests and the status line.
+    bool recording() const { return recording_; }
+    bool replaying() const { return replay_left_ > 0; }
+    std::size_t macro_length() const { return macro_.size(); }
+
+private:
+    KeyCode read_key();                        // one key from the terminal, no macro
+    std::optional<KeyCode> translate(const InputEvent& ev);
+    std::optional<KeyCode> translate_mouse(const MouseReport& m);
+    void handle_raw(const RawInput& in);
+    std::optional<InputEvent> non_byte_event(const RawInput& in);
+    bool handle_global(KeyCode k);             // true when the key was handled here
+    void macro_toggle();
+    void macro_replay(int times);
+    void log_key(KeyCode k, const InputEvent* ev);
+    void diagnostic_line(int row, const std::string& text);
+    void repaint();
+
+    ConsoleBackend& backend_;
+    KeyDecoder decoder_;
+    MouseZoneTable zones_;
+    KeyReaderHooks hooks_;
+    int layout_ = 0;
+
+    KeyCode last_key_;
+    std::string paste_;
+    std::optional<RawInput> stashed_;
+    int mouse_x_ = 0, mouse_y_ = 0;
+    // The previous button event, for double clicks and right-button drags.
+    int prev_x_ = -1, prev_y_ = -1;
+    Clock::time_point prev_time_{};
+    bool have_prev_ = false;
+    bool wake_suppressed_ = false;
+    bool in_user_menu_ = false;
+
+    std::vector<KeyCode> macro_;
+    bool recording_ = false;
+    int replay_left_ = 0;
+    std::size_t replay_pos_ = 0;
+
+    unsigned poll_count_ = 0;
+    Clock::time_point last_poll_{};
+
+    std::ofstream key_log_;
+    int log_count_ = 0;
+};
+
+// The program's key reader (installed at start; tests install one over a headless console).
+KeyReader& key_reader();
+bool has_key_reader();
+void install_key_reader(std::unique_ptr<KeyReader> reader);
+
+}  // namespace vx

@@ -1,0 +1,227 @@
+// The terminal console backend: raw mode, full-screen modes, diff flushes and input.
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/signals.h"
+#include "platform/terminal_modes.h"
+
+namespace vx {
+
+namespace {
+
+bool utf8_locale() {
+    const char* cs = nl_langinfo(CODESET);
+    return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+bool truecolor_wanted() {
+    const char* c = std::getenv("COLORTERM");
+    return c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0);
+}
+
+void set_nonblock_cloexec(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+template <std::size_t N>
+std::size_t copy_into(char (&dst)[N], const std::string& src) {
+    const std::size_t n = std::min(src.size(), N);
+    std::memcpy(dst, src.data(), n);
+    return n;
+}
+
+}  // namespace
+
+void console_error(const char* call, int line, int err) {
+    signals::restore_terminal();
+    std::fprintf(stderr, "ntmain: Error %d from %s on line %d: %s\n", err, call, line, std::strerror(err));
+    std::exit(1);
+}
+
+std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string& error) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "vormix: standard input and output must be a terminal";
+        return nullptr;
+    }
+    std::unique_ptr<TerminalConsole> c(new TerminalConsole());
+    c->kind_ = term_kind_from_env(std::getenv("TERM"));
+    if (tcgetattr(c->in_, &c->saved_) != 0) console_error("tcgetattr", __LINE__, errno);
+    c->erase_ = c->saved_.c_cc[VERASE] == 0x08 ? 0x08 : 0x7F;
+    if (pipe(c->pipe_) != 0) {
+        error = std::string("vormix: cannot create a pipe: ") + std::strerror(errno);
+        return nullptr;
+    }
+    set_nonblock_cloexec(c->pipe_[0]);
+    set_nonblock_cloexec(c->pipe_[1]);
+    signals::set_wake_fd(c->pipe_[1]);
+
+    c->raw_ = c->saved_;
+    c->raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    c->raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP);
+    c->raw_.c_cc[VMIN] = 1;
+    c->raw_.c_cc[VTIME] = 0;
+
+    c->update_size();
+    c->start_cols_ = c->cols_;
+    c->start_rows_ = c->rows_;
+    c->renderer_ = std::make_unique<TerminalRenderer>(
+        c->cols_, c->rows_, RendererOptions{c->kind_, truecolor_wanted(), !utf8_locale()});
+    if (!c->enter()) {
+        error = "vormix: cannot set up the terminal";
+        return nullptr;
+    }
+    return c;
+}
+
+TerminalConsole::~TerminalConsole() {
+    close();
+    signals::set_wake_fd(-1);
+    for (int fd : pipe_) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+void TerminalConsole::publish_signal_state() {
+    signals::TerminalState st;
+    st.fd = out_;
+    st.saved = saved_;
+    st.raw = raw_;
+    st.leave_len = copy_into(st.leave, leave_sequence(kind_));
+    st.enter_len = copy_into(st.enter, enter_sequence(kind_));
+    signals::set_terminal(&st);
+}
+
+bool TerminalConsole::enter() {
+    if (tcsetattr(in_, TCSADRAIN, &raw_) != 0) console_error("tcsetattr", __LINE__, errno);
+    active_ = true;
+    publish_signal_state();
+    write_out(enter_sequence(kind_));
+    if (!title_.empty()) set_title(title_);
+    renderer_->invalidate();
+    return true;
+}
+
+void TerminalConsole::close() {
+    if (!active_) return;
+    if (size_requested_) request_size(start_cols_, start_rows_);
+    signals::set_terminal(nullptr);
+    write_out(leave_sequence(kind_));
+    tcsetattr(in_, TCSADRAIN, &saved_);
+    active_ = false;
+}
+
+void TerminalConsole::suspend() { close(); }
+
+void TerminalConsole::resume() {
+    if (active_) return;
+    enter();
+    update_size();
+}
+
+void TerminalConsole::write_out(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = ::write(out_, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd pfd{out_, POLLOUT, 0};
+                poll(&pfd, 1, 100);
+                continue;
+            }
+            console_error("write", __LINE__, errno);
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+bool TerminalConsole::update_size() {
+    winsize ws{};
+    if (ioctl(out_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+    if (ws.ws_col == cols_ && ws.ws_row == rows_) return false;
+    cols_ = ws.ws_col;
+    rows_ = ws.ws_row;
+    if (renderer_) renderer_->resize(cols_, rows_);
+    return true;
+}
+
+void TerminalConsole::flush(const ScreenImage& image, Rect r, const CursorState& cursor) {
+    if (!active_) return;
+    const std::string bytes = renderer_->render(image, r, cursor);
+    if (!bytes.empty()) write_out(bytes);
+}
+
+void TerminalConsole::invalidate() {
+    if (renderer_) renderer_->invalidate();
+}
+
+void TerminalConsole::beep() { write_out("\a"); }
+
+void TerminalConsole::set_title(std::string_view title) {
+    title_ = std::string(title);
+    if (active_) write_out(title_sequence(kind_, title_));
+}
+
+void TerminalConsole::request_size(int columns, int rows) {
+    const std::string seq = resize_request_sequence(kind_, columns, rows);
+    if (seq.empty()) return;
+    size_requested_ = true;
+    write_out(seq);
+}
+
+void TerminalConsole::send_query(std::string_view q) { write_out(q); }
+
+RawInput TerminalConsole::read_input(int timeout_ms) {
+    pollfd fds[2] = {{in_, POLLIN, 0}, {pipe_[0], POLLIN, 0}};
+    for (;;) {
+        const int n = poll(fds, 2, timeout_ms);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return {RawInput::Kind::Closed, {}, {}};
+        }
+        if (n == 0) return {RawInput::Kind::Timeout, {}, {}};
+        break;
+    }
+    if (fds[1].revents & POLLIN) {
+        char c = 0;
+        if (::read(pipe_[0], &c, 1) == 1) {
+            if (c == 'R') return {RawInput::Kind::Resize, {}, {}};
+            if (c == 'S') return {RawInput::Kind::Signal, {}, {}};
+            return {RawInput::Kind::WakeUp, {}, {}};
+        }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buf[4096];
+        const ssize_t r = ::read(in_, buf, sizeof buf);
+        if (r > 0) return {RawInput::Kind::Bytes, std::string(buf, static_cast<std::size_t>(r)), {}};
+        if (r == 0 || (errno != EINTR && errno != EAGAIN)) return {RawInput::Kind::Closed, {}, {}};
+    }
+    return {RawInput::Kind::Timeout, {}, {}};
+}
+
+bool TerminalConsole::input_pending() {
+    pollfd fds[2] = {{in_, POLLIN, 0}, {pipe_[0], POLLIN, 0}};
+    return poll(fds, 2, 0) > 0;
+}
+
+void TerminalConsole::flush_input() { tcflush(in_, TCIFLUSH); }
+
+void TerminalConsole::post_wakeup() {
+    const char c = 'W';
+    [[maybe_unused]] ssize_t r = ::write(pipe_[1], &c, 1);
+}
+
+}  // namespace vx

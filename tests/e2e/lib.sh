@@ -1,0 +1,64 @@
+# End-to-end harness: runs the real vormix binary in a private tmux server and drives it
+# like a user (send-keys, capture-pane). Source it, then call e2e_start.
+set -u
+
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vormix-e2e-XXXXXX")
+E2E_SOCK="$E2E_DIR/tmux.sock"
+export HOME="$E2E_DIR/home"
+mkdir -p "$HOME"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset VORMIX XDG_CONFIG_HOME XDG_STATE_HOME XDG_CACHE_HOME TMUX
+
+e2e_tmux() { tmux -S "$E2E_SOCK" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+    e2e_tmux kill-server >/dev/null 2>&1
+    rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    echo "--- screen:" >&2
+    e2e_screen >&2
+    exit 1
+}
+
+# e2e_start COLS ROWS COMMAND...: starts COMMAND in a new session; its exit code lands in
+# $E2E_DIR/exit when it ends.
+e2e_start() {
+    local cols=$1 rows=$2
+    shift 2
+    local cmd
+    printf -v cmd '%q ' "$@"
+    e2e_tmux new-session -d -s e2e -x "$cols" -y "$rows" \
+        "cd '$E2E_DIR'; TERM=tmux-256color $cmd; echo \$? > '$E2E_DIR/exit'; sleep 30" || e2e_fail "tmux did not start"
+    e2e_tmux set-option -g escape-time 10 >/dev/null
+    e2e_tmux set-option -g focus-events on >/dev/null
+}
+
+e2e_keys() { e2e_tmux send-keys -t e2e "$@"; }
+e2e_screen() { e2e_tmux capture-pane -p -t e2e; }
+
+# e2e_wait_for TEXT [SECONDS]: waits until TEXT is on the screen.
+e2e_wait_for() {
+    local text=$1 limit=${2:-10} start=$SECONDS
+    while ((SECONDS - start < limit)); do
+        e2e_screen | grep -qF -- "$text" && return 0
+        tmux_wait_tick
+    done
+    e2e_fail "timed out waiting for '$text'"
+}
+
+# e2e_wait_exit [SECONDS]: waits until the program ended; prints its exit code.
+e2e_wait_exit() {
+    local limit=${1:-10} start=$SECONDS
+    while ((SECONDS - start < limit)); do
+        [ -s "$E2E_DIR/exit" ] && { cat "$E2E_DIR/exit"; return 0; }
+        tmux_wait_tick
+    done
+    e2e_fail "the program did not end"
+}
+
+# A short pause between polls of the screen (polling, not a fixed wait for a screen).
+tmux_wait_tick() { sleep 0.05; }
