@@ -4,6 +4,7 @@
 #include "platform/headless_console.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "text/cp437.h"
@@ -20,6 +21,7 @@ void HeadlessConsole::push_key(KeyCode key) {
     in.kind = RawInput::Kind::Key;
     in.key = key;
     input_.push_back(in);
+    input_arrived_.notify_all();
 }
 
 void HeadlessConsole::push_keys(std::initializer_list<KeyCode> keys) {
@@ -32,6 +34,7 @@ void HeadlessConsole::push_bytes(std::string_view bytes) {
     in.kind = RawInput::Kind::Bytes;
     in.bytes = std::string(bytes);
     input_.push_back(std::move(in));
+    input_arrived_.notify_all();
 }
 
 void HeadlessConsole::post_wakeup() {
@@ -39,6 +42,7 @@ void HeadlessConsole::post_wakeup() {
     RawInput in;
     in.kind = RawInput::Kind::WakeUp;
     input_.push_back(in);
+    input_arrived_.notify_all();
 }
 
 void HeadlessConsole::apply_size(int columns, int rows) {
@@ -54,6 +58,7 @@ void HeadlessConsole::set_size(int columns, int rows) {
     RawInput in;
     in.kind = RawInput::Kind::Resize;
     input_.push_back(in);
+    input_arrived_.notify_all();
 }
 
 void HeadlessConsole::request_size(int columns, int rows) {
@@ -72,21 +77,29 @@ std::size_t HeadlessConsole::pending() const {
 }
 
 RawInput HeadlessConsole::read_input(int timeout_ms) {
-    {
-        std::lock_guard lock(input_mutex_);
-        if (!input_.empty()) {
-            RawInput in = std::move(input_.front());
-            input_.pop_front();
-            empty_polls_ = 0;
-            return in;
-        }
+    std::unique_lock lock(input_mutex_);
+    if (input_.empty() && timeout_ms >= 0) {
+        input_arrived_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                [&] { return !input_.empty(); });
     }
-    if (timeout_ms < 0 || ++empty_polls_ > kMaxEmptyPolls) return ran_dry();
+    if (!input_.empty()) {
+        RawInput in = std::move(input_.front());
+        input_.pop_front();
+        empty_polls_ = 0;
+        empty_wait_ms_ = 0;
+        return in;
+    }
+    lock.unlock();
+    empty_wait_ms_ += std::max(timeout_ms, 0);
+    if (timeout_ms < 0 || ++empty_polls_ > kMaxEmptyPolls || empty_wait_ms_ > kMaxEmptyWaitMs) {
+        return ran_dry();
+    }
     return RawInput{};  // Kind::Timeout
 }
 
 RawInput HeadlessConsole::ran_dry() {
     empty_polls_ = 0;
+    empty_wait_ms_ = 0;
     if (!dry_handler_) throw std::runtime_error("headless console: key queue ran dry");
     dry_handler_();
     RawInput in;

@@ -3,6 +3,7 @@
 // was flushed; a test that reads past its queued input fails instead of hanging.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -73,17 +74,20 @@ public:
     void beep() override { ++beeps_; }
     void set_title(std::string_view title) override { title_ = std::string(title); }
     void request_size(int columns, int rows) override;
-    // Never blocks: queued input first; with a timeout an empty queue is a Timeout
-    // (the decoder's Esc timer), but a wait without limit, or too many empty polls in
-    // a row, means the test forgot input and calls the dry handler.
+    // Queued input first. On an empty queue a read with a timeout waits that long, as
+    // a quiet terminal would (so the Esc and paste timers run out), and gives Timeout;
+    // a read without a limit, or empty reads that go on too long, mean the test forgot
+    // input: the dry handler is called.
     RawInput read_input(int timeout_ms) override;
     bool input_pending() override { return pending() > 0; }
     // Queued input stands for keys the user types later, not type-ahead: it stays.
     void flush_input() override { ++flush_input_calls_; }
     void post_wakeup() override;
 
-    // Empty polls in a row after which the queue counts as dry.
-    static constexpr int kMaxEmptyPolls = 1000;
+    // Empty reads in a row, or milliseconds of waiting in them, after which the queue
+    // counts as dry.
+    static constexpr int kMaxEmptyPolls = 10000;
+    static constexpr int kMaxEmptyWaitMs = 2000;
 
 private:
     RawInput ran_dry();
@@ -96,12 +100,14 @@ private:
     CursorState cursor_;
     std::vector<Rect> flushes_;
     std::size_t bytes_written_ = 0;
-    int invalidations_ = 0, beeps_ = 0, flush_input_calls_ = 0, empty_polls_ = 0;
+    int invalidations_ = 0, beeps_ = 0, flush_input_calls_ = 0;
+    int empty_polls_ = 0, empty_wait_ms_ = 0;
     std::string title_;
     bool size_changed_ = false;
     bool repaint_all_ = true;  // the first flush after an invalidate paints everything
 
     mutable std::mutex input_mutex_;  // post_wakeup comes from other threads
+    std::condition_variable input_arrived_;
     std::deque<RawInput> input_;
     std::function<void()> dry_handler_;
 };

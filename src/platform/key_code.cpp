@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "text/utf8.h"
 
@@ -50,6 +51,7 @@ const NamedKey kSingles[] = {
     {0x6A37, "Gray *"},
     {0x6B4E, "Gray +"},
     {0x6D4A, "Gray -"},
+    {keys::CtrlGrayStar.value(), "CTRL_Gray *"},
     {0x044E, "CTRL_Gray +"},
     {0x044A, "CTRL_Gray -"},
     {keys::AltGrayStar.value(), "ALT_Gray *"},
@@ -61,6 +63,10 @@ const NamedKey kSingles[] = {
     {0x041F, "CTRL__"},
     {0x0100, "ShiftState"},
     {0x1777, "WakeUp"},
+    // The key reader's pseudo-keys of the terminal (keys::WheelUp, WheelDown, Paste).
+    {0x00FF0001, "WheelUp"},
+    {0x00FF0002, "WheelDown"},
+    {0x00FF0003, "Paste"},
 };
 
 std::vector<NamedKey> build_names() {
@@ -80,9 +86,22 @@ std::vector<NamedKey> build_names() {
     return names;
 }
 
-const std::vector<NamedKey>& names() {
-    static const std::vector<NamedKey> table = build_names();
-    return table;
+// Both directions of the table. A code with two names keeps the first for name().
+struct NameMaps {
+    std::unordered_map<std::uint32_t, std::string> by_code;
+    std::unordered_map<std::string, std::uint32_t> by_name;
+};
+
+const NameMaps& name_maps() {
+    static const NameMaps maps = [] {
+        NameMaps m;
+        for (auto& n : build_names()) {
+            m.by_code.emplace(n.code, n.name);
+            m.by_name.emplace(std::move(n.name), n.code);
+        }
+        return m;
+    }();
+    return maps;
 }
 
 // A Unicode key whose code point can be written as UTF-8 and read back (no controls,
@@ -112,9 +131,10 @@ std::optional<KeyCode> from_hex(std::string_view s) {
 }
 
 std::optional<KeyCode> find_name(std::string_view name) {
-    for (const auto& n : names())
-        if (n.name == name) return KeyCode(n.code);
-    return std::nullopt;
+    const auto& by_name = name_maps().by_name;
+    const auto it = by_name.find(std::string(name));
+    if (it == by_name.end()) return std::nullopt;
+    return KeyCode(it->second);
 }
 
 bool is_gray_word(std::string_view w) { return w == "Gray" || w == "CTRL_Gray" || w == "ALT_Gray"; }
@@ -122,8 +142,8 @@ bool is_gray_word(std::string_view w) { return w == "Gray" || w == "CTRL_Gray" |
 }  // namespace
 
 std::string KeyCode::name() const {
-    for (const auto& n : names())
-        if (n.code == v_) return n.name;
+    const auto& by_code = name_maps().by_code;
+    if (const auto it = by_code.find(v_); it != by_code.end()) return it->second;
     if (v_ > 0x20 && v_ < 0x7F) return std::string(1, static_cast<char>(v_));
     if (is_unicode() && nameable_code_point(v_ - kUnicodeBase)) return text::encode(v_ - kUnicodeBase);
     return hex_name(v_);

@@ -64,7 +64,8 @@ inline constexpr KeyCode ShiftState{0x0100}, WakeUp{0x1777};
 // Keys the Windows keyboard gives as modifier + scan code and a terminal can still tell
 // apart: Ctrl+Space (byte 0x00), Alt with Tab, Enter, Backspace, Space and the grey keys.
 inline constexpr KeyCode CtrlSpace{0x0439}, AltTab{0x080F}, AltEnter{0x081C}, AltBs{0x080E},
-    AltSpace{0x0839}, AltGrayStar{0x0837}, AltGrayPlus{0x084E}, AltGrayMinus{0x084A};
+    AltSpace{0x0839}, CtrlGrayStar{0x0437}, AltGrayStar{0x0837}, AltGrayPlus{0x084E},
+    AltGrayMinus{0x084A};
 // Ctrl with \ ] ^ _ (bytes 0x1C..0x1F): 0x0400 + the control byte, like CTRL_\ (0x041C).
 inline constexpr KeyCode CtrlBackslash{0x041C}, CtrlRightBracket{0x041D}, CtrlCaret{0x041E},
     CtrlUnderscore{0x041F};

@@ -9,13 +9,19 @@
 // - Alt with a letter or digit is ALT_ + the QWERTZ scan code; with Tab, Enter, Backspace
 //   or Space ALT_TAB, ALT_Enter, ALT_BS, ALT_Space; with an unshifted US punctuation key
 //   0x0800 + its scan code (ALT_,). Alt with any other character gives the character
-//   alone. Alt+Esc is Esc; with a Ctrl key the Ctrl key wins.
-// - Ctrl with a digit or a character that has no control byte gives the character alone.
+//   alone. Alt+Esc is Esc. With Ctrl held too the Ctrl key wins (Ctrl+Alt+A is CTRL_A,
+//   Ctrl+Alt+Up CTRL_Up), so Alt never turns one Ctrl key into another one's code.
+// - Ctrl with a digit or a character that has no control byte gives the character alone,
+//   as terminals without extended keys send it.
 // - Invalid UTF-8: a byte from 0xA0 up is the Latin-1 character it stands for (what an
 //   8-bit terminal sends), a stray byte 0x80..0x9F is dropped.
+// - Unfinished or unknown sequences are dropped whole once their time is up; `ESC [`,
+//   `ESC O` (and `ESC P`, `ESC ]` while a query is out) with nothing usable after them
+//   are Alt with that character.
 // - Legacy mouse releases do not say which button went up: Button::None, press false.
 // - A paste keeps its bytes untouched (the line editor filters them) up to 1 MiB; what
-//   comes after that until the paste ends is dropped.
+//   comes after that until the paste ends is dropped. Keys typed just after a paste are
+//   kept apart under the same cap, so an oversized paste does not swallow them.
 #include "platform/key_decoder.h"
 
 #include <algorithm>
@@ -77,7 +83,7 @@ constexpr KeySpec kUp = scan_key(0x48), kDown = scan_key(0x50), kLeft = scan_key
                   kDel = scan_key(0x53);
 constexpr KeySpec kTab{0x0009, 0x0209, 0x0409, keys::AltTab.value()};
 constexpr KeySpec kEnter{0x000D, 0x000D, keys::CtrlJ.value(), keys::AltEnter.value()};
-constexpr KeySpec kGrayStar{0x6A37, 0x6A37, 0x6A37, keys::AltGrayStar.value()};
+constexpr KeySpec kGrayStar{0x6A37, 0x6A37, keys::CtrlGrayStar.value(), keys::AltGrayStar.value()};
 constexpr KeySpec kGrayPlus{0x6B4E, 0x6B4E, 0x044E, keys::AltGrayPlus.value()};
 constexpr KeySpec kGrayMinus{0x6D4A, 0x6D4A, 0x044A, keys::AltGrayMinus.value()};
 
@@ -99,6 +105,9 @@ constexpr Rule kBaseRules[] = {
     {Form::Tilde, 15, fkey(5)}, {Form::Tilde, 17, fkey(6)}, {Form::Tilde, 18, fkey(7)},
     {Form::Tilde, 19, fkey(8)}, {Form::Tilde, 20, fkey(9)}, {Form::Tilde, 21, fkey(10)},
     {Form::Tilde, 23, fkey(11)}, {Form::Tilde, 24, fkey(12)},
+    // F1..F4 of the VT220 keyboard (PuTTY and xterm's vt220 mode send them).
+    {Form::Tilde, 11, fkey(1)}, {Form::Tilde, 12, fkey(2)}, {Form::Tilde, 13, fkey(3)},
+    {Form::Tilde, 14, fkey(4)},
     {Form::Final, 'A', kUp}, {Form::Final, 'B', kDown}, {Form::Final, 'C', kRight},
     {Form::Final, 'D', kLeft}, {Form::Final, 'H', kHome}, {Form::Final, 'F', kEnd},
     {Form::Final, 'P', fkey(1)}, {Form::Final, 'Q', fkey(2)}, {Form::Final, 'R', fkey(3)},
@@ -470,7 +479,8 @@ Parsed parse_csi(std::string_view s, const Ctx& ctx, bool final) {
     const CsiScan sc = scan_csi(s, ctx);
     switch (sc.state) {
         case Scan::NeedMore: return final ? drop(s.size()) : need_more();
-        case Scan::Malformed: return drop(std::max<std::size_t>(sc.len, 1));
+        // `ESC [` before a byte that cannot go on a sequence: Alt+[ typed before it.
+        case Scan::Malformed: return sc.len <= 2 ? key(alt_of_char('['), 2) : drop(sc.len);
         case Scan::Complete: break;
     }
     return interpret_csi(sc.csi, sc.len, s, ctx);
@@ -493,7 +503,9 @@ Parsed parse_ss3(std::string_view s, const Ctx& ctx, bool final) {
 }
 
 // DCS `ESC P ... ESC \` and OSC `ESC ] ... BEL|ESC \`, taken only as query replies.
+// `ESC P` or `ESC ]` with nothing after it is Alt with that key.
 Parsed parse_string_reply(std::string_view s, bool final) {
+    if (s.size() == 2 && final) return key(alt_of_char(static_cast<unsigned char>(s[1])), 2);
     for (std::size_t i = 2; i < s.size(); ++i) {
         if (s[i] == '\a' && s[1] == ']') return reply(s.substr(0, i + 1));
         if (s[i] != kEsc) continue;
@@ -579,6 +591,7 @@ void KeyDecoder::reset() {
 
 void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
     expire(now);  // what timed out before these bytes came stands on its own
+    if (bytes.empty()) return;
     last_input_ = now;
     in_.append(bytes);
     pump(now);
@@ -592,6 +605,10 @@ std::optional<InputEvent> KeyDecoder::next(Clock::time_point now) {
     return ev;
 }
 
+std::size_t KeyDecoder::pending_bytes() const {
+    return in_.size() + (paste_ ? paste_->text.size() + paste_->tail.size() : 0);
+}
+
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
     const auto a = partial_deadline(), b = paste_deadline();
     if (a && b) return std::min(*a, *b);
@@ -600,7 +617,8 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::partial_deadline() const {
     if (paste_ || in_.empty() || !partial_since_) return std::nullopt;
-    return *partial_since_ + (waits_long(in_, replies_) ? kSequenceWait : esc_delay_);
+    // A sequence never waits less than a lone ESC: more bytes must not shorten the wait.
+    return *partial_since_ + (waits_long(in_, replies_) ? std::max(kSequenceWait, esc_delay_) : esc_delay_);
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::paste_deadline() const {
@@ -669,13 +687,16 @@ void KeyDecoder::expire(Clock::time_point now) {
     if (dl && now >= *dl) resolve_partial();
 }
 
+// Keeps pasted bytes (or, after an end marker, the bytes that follow it) up to the cap.
 void KeyDecoder::paste_store(std::string_view bytes) {
     Paste& p = *paste_;
-    if (p.text.size() + p.tail.size() + bytes.size() > kMaxPaste) {
-        p.overflow = true;
-        return;
+    std::string& to = p.ended ? p.tail : p.text;
+    const std::size_t room = kMaxPaste - std::min(kMaxPaste, to.size());
+    if (bytes.size() > room) {
+        if (p.ended) p.tail_overflow = true;
+        bytes = bytes.substr(0, room);
     }
-    (p.ended ? p.tail : p.text).append(bytes);
+    to.append(bytes);
 }
 
 // Bytes inside a paste. An end marker may be part of the pasted text (tmux passes one
@@ -690,6 +711,7 @@ void KeyDecoder::take_paste(std::string_view bytes) {
                 // The earlier marker and what followed it were pasted text after all.
                 const std::string between = std::string(kPasteEnd) + p.tail;
                 p.tail.clear();
+                p.tail_overflow = false;
                 p.ended = false;
                 paste_store(between);
             }
@@ -711,7 +733,8 @@ std::string KeyDecoder::close_paste() {
     Paste& p = *paste_;
     std::string after;
     if (p.ended) {
-        if (!p.overflow) after = p.tail + std::string(kPasteEnd.substr(0, p.matched));
+        // A tail cut short by the cap was pasted text, not typing: drop it.
+        if (!p.tail_overflow) after = p.tail + std::string(kPasteEnd.substr(0, p.matched));
     } else {
         paste_store(kPasteEnd.substr(0, p.matched));
     }

@@ -16,6 +16,16 @@
 
 namespace vx {
 
+namespace key_decoder_detail {
+struct Paste {
+    bool ended = false;          // an end marker has been seen
+    bool tail_overflow = false;  // bytes after the end marker were dropped for the cap
+    std::size_t matched = 0;     // bytes of an end marker seen so far
+    std::string text;            // pasted bytes before the last end marker
+    std::string tail;            // bytes after the last end marker
+};
+}  // namespace key_decoder_detail
+
 class KeyDecoder {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,7 +36,8 @@ public:
     static constexpr std::chrono::milliseconds kPasteQuiet{25};
     // A paste whose end marker never comes ends after this much silence.
     static constexpr std::chrono::milliseconds kPasteStall{2000};
-    // Pasted bytes kept; the rest of a longer paste is dropped.
+    // Pasted bytes kept; the rest of a longer paste is dropped. Bytes that follow an end
+    // marker are held apart (they may still turn out to be pasted) under the same cap.
     static constexpr std::size_t kMaxPaste = std::size_t(1) << 20;
 
     // `erase_byte` is the terminal's VERASE: that of 0x08/0x7F is Backspace, the other
@@ -50,15 +61,13 @@ public:
 
     // Forgets all pending input and events.
     void reset();
+    // Bytes held for unfinished input: a half-read sequence and an open paste.
+    std::size_t pending_bytes() const;
 
 private:
-    struct Paste {
-        bool ended = false;          // an end marker has been seen
-        bool overflow = false;       // bytes were dropped for the size cap
-        std::size_t matched = 0;     // bytes of an end marker seen so far
-        std::string text;            // pasted bytes before the last end marker
-        std::string tail;            // bytes after the last end marker
-    };
+    // An open bracketed paste. (Defined outside the class: clang cannot default-construct
+    // a nested struct with member initializers inside std::optional of the enclosing one.)
+    using Paste = key_decoder_detail::Paste;
 
     void pump(Clock::time_point arrival);
     void expire(Clock::time_point now);

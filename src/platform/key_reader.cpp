@@ -49,8 +49,12 @@ void KeyReader::open_key_log(const std::string& path) {
 // Resizes and signals.
 void KeyReader::handle_raw(const RawInput& in) {
     if (in.kind == RawInput::Kind::Resize) {
-        if (!backend_.update_size()) return;
-        if (screen().backend() == &backend_) screen().resize(backend_.columns(), backend_.rows());
+        {
+            // The renderer and the image change size: no flush (the clock's) may run.
+            std::lock_guard lock(screen().output_lock());
+            if (!backend_.update_size()) return;
+            if (screen().backend() == &backend_) screen().resize(backend_.columns(), backend_.rows());
+        }
         zones_.resize(backend_.rows());
         if (hooks_.resized) hooks_.resized();
         return;
@@ -184,6 +188,7 @@ KeyCode KeyReader::read_key() {
         if (!ev) continue;
         const auto key = translate(*ev);
         if (key_log_.is_open()) log_key(key.value_or(KeyCode()), &*ev);
+        last_from_mouse_ = ev->type == InputEvent::Type::Mouse;
         if (key) return *key;
     }
 }
@@ -224,6 +229,7 @@ void KeyReader::diagnostic_line(int row, const std::string& text) {
 }
 
 void KeyReader::repaint() {
+    std::lock_guard lock(screen().output_lock());
     const bool ours = screen().backend() == &backend_;
     if (ours) screen().invalidate();
     else backend_.invalidate();
@@ -315,7 +321,9 @@ KeyCode KeyReader::get_key() {
         const KeyCode k = read_key();
         if (k == keys::WakeUp && wake_suppressed_) continue;
         wake_suppressed_ = false;
-        if (handle_global(k)) continue;
+        // Mouse keys are never global keys, though Ctrl or Alt held over a zone key
+        // can give the code of one (0x0503 + 0x0300 is ALT_2).
+        if (!last_from_mouse_ && handle_global(k)) continue;
         if (recording_) {
             if (macro_.size() >= kMacroCapacity) {
                 recording_ = false;
@@ -336,7 +344,7 @@ KeyCode KeyReader::poll_key() {
         if (!ev) return KeyCode();
         const auto key = translate(*ev);
         if (!key) continue;
-        if (handle_global(*key)) continue;
+        if (ev->type != InputEvent::Type::Mouse && handle_global(*key)) continue;
         return last_key_ = *key;
     }
 }

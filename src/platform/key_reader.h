@@ -112,6 +112,7 @@ private:
     Clock::time_point prev_time_{};
     bool have_prev_ = false;
     bool wake_suppressed_ = false;
+    bool last_from_mouse_ = false;
     bool in_user_menu_ = false;
 
     std::vector<KeyCode> macro_;

@@ -84,15 +84,14 @@ void on_winch(int) { wake('R'); }
 void on_tstp(int) {
     const int saved = errno;
     leave_terminal();
-    // Stop with the default action; SIGCONT brings us back here.
-    set_handler(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
+    // Stop; SIGCONT brings us back (on_cont). SIGSTOP rather than the default action
+    // of SIGTSTP, which the kernel discards in an orphaned process group.
+    kill(getpid(), SIGSTOP);
     errno = saved;
 }
 
 void on_cont(int) {
     const int saved = errno;
-    set_handler(SIGTSTP, on_tstp);
     enter_terminal();
     g_continued.store(true);
     wake('S');
@@ -113,6 +112,10 @@ void on_crash(int sig) {
     write_all(STDERR_FILENO, "\n", 1);
     // Never continue: the default action ends the process (with a core where enabled).
     set_handler(sig, SIG_DFL, 0);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig);
     _exit(128 + sig);
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/screen.h"
 #include "platform/signals.h"
 #include "platform/terminal_modes.h"
 
@@ -45,7 +46,7 @@ std::size_t copy_into(char (&dst)[N], const std::string& src) {
 
 void console_error(const char* call, int line, int err) {
     signals::restore_terminal();
-    std::fprintf(stderr, "ntmain: Error %d from %s on line %d: %s\n", err, call, line, std::strerror(err));
+    std::fprintf(stderr, "%s\n", console_error_text("ntmain", line, call, err).c_str());
     std::exit(1);
 }
 

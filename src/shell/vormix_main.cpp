@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <algorithm>
 
 #include "config/app_dirs.h"
 #include "platform/key_reader.h"
@@ -28,11 +30,25 @@ std::chrono::milliseconds esc_delay_from_env() {
     return std::chrono::milliseconds(ms);
 }
 
+// Below 80 x 24 nothing fits: one centred line asks for a larger window.
+bool draw_too_small(Screen& s) {
+    ScreenImage& img = s.image();
+    if (img.columns() >= 80 && img.rows() >= 24) return false;
+    static constexpr std::string_view kText = "Please make the window at least 80 x 24";
+    img.fill({0, 0, img.columns(), img.rows()}, U' ', 0x07);
+    const int x = std::max(0, (img.columns() - static_cast<int>(kText.size())) / 2);
+    img.put_text(x, img.rows() / 2, kText, 0x0F);
+    s.cursor_shape(CursorShape::Hidden);
+    s.flush_screen();
+    return true;
+}
+
 // The screen shown until the file panels exist: what Vormix was started with.
 int run_start_screen(const StartOptions& opts, const AppDirs& dirs) {
     Screen& s = screen();
     auto draw = [&] {
         ScreenImage& img = s.image();
+        if (draw_too_small(s)) return;
         img.fill({0, 0, img.columns(), img.rows()}, U' ', 0x17);
         img.fill({0, 0, img.columns(), 1}, U' ', 0x30);
         img.put_text(1, 0, "Vormix " VORMIX_VERSION, 0x30);

@@ -91,7 +91,9 @@ TEST_F(ReaderFixture, MouseZonesClicksAndWheel) {
         console.push_bytes(sgr(b, x, y) + sgr(b, x, y, false));
         console.push_key(sentinel);
         const KeyCode k = reader.get_key();
-        if (k != sentinel) EXPECT_EQ(reader.get_key(), sentinel);
+        if (k != sentinel) {
+            EXPECT_EQ(reader.get_key(), sentinel);
+        }
         return k;
     };
     EXPECT_EQ(click(0, 5, 25), KeyCode(0x0444));   // row 24 = 101 on 25 rows

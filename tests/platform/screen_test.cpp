@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -298,7 +299,7 @@ TEST(HeadlessConsole, InputQueueFailsWhenItRunsDry) {
     const RawInput bytes = console.read_input(-1);
     EXPECT_EQ(bytes.kind, RawInput::Kind::Bytes);
     EXPECT_EQ(bytes.bytes, "\x1b[A");
-    EXPECT_EQ(console.read_input(25).kind, RawInput::Kind::Timeout);  // the Esc timer
+    EXPECT_EQ(console.read_input(0).kind, RawInput::Kind::Timeout);  // the Esc timer's poll
     EXPECT_THROW(console.read_input(-1), std::runtime_error);
 
     int dry = 0;
@@ -310,11 +311,20 @@ TEST(HeadlessConsole, InputQueueFailsWhenItRunsDry) {
     EXPECT_EQ(dry, 2);
 }
 
-TEST(HeadlessConsole, WakeUpsAndResizesArriveAsInput) {
+TEST(HeadlessConsole, TimedReadsWaitAndWakeUpsEndTheWait) {
     HeadlessConsole console(80, 25);
-    std::thread clock([&] { console.post_wakeup(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(console.read_input(30).kind, RawInput::Kind::Timeout);  // a quiet terminal
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+
+    std::thread clock([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        console.post_wakeup();
+    });
+    EXPECT_EQ(console.read_input(5000).kind, RawInput::Kind::WakeUp);
     clock.join();
-    EXPECT_EQ(console.read_input(-1).kind, RawInput::Kind::WakeUp);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+
     console.set_size(100, 30);
     EXPECT_EQ(console.read_input(-1).kind, RawInput::Kind::Resize);
     EXPECT_TRUE(console.update_size());

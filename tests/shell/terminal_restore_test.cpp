@@ -39,9 +39,14 @@ struct Child {
     }
     int wait_exit() {
         int status = 0;
-        for (int i = 0; i < 100; ++i) {
-            read_some(50);
-            if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                while (read_some(0)) {
+                }
+                return status;
+            }
+            if (!read_some(20)) usleep(10000);
         }
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
@@ -114,9 +119,48 @@ TEST(TerminalRestore, SignalsGiveTheTerminalBack) {
         for (size_t p = expected.find('\n'); p != std::string::npos; p = expected.find('\n', p + 2)) {
             expected.replace(p, 1, "\r\n");
         }
-        if (!expected.empty()) EXPECT_NE(child.output.find(expected), std::string::npos);
+        if (!expected.empty()) {
+            EXPECT_NE(child.output.find(expected), std::string::npos);
+        }
         close(child.master);
     }
+}
+
+// Stopped from outside, Vormix gives the terminal back; continued, it takes it again
+// and repaints.
+TEST(TerminalRestore, StopAndContinue) {
+    Child child = start_keys_screen();
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(child.wait_for("Esc twice ends")) << child.output;
+    kill(child.pid, SIGTSTP);
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(child.pid, &status, WNOHANG | WUNTRACED) != child.pid) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, &status, 0);
+            FAIL() << "the program did not stop";
+        }
+        child.read_some(20);
+    }
+    ASSERT_TRUE(WIFSTOPPED(status));
+    child.read_some(200);
+    EXPECT_TRUE(tty_restored(child.master));
+    EXPECT_TRUE(screen_restored(child.output));
+
+    child.output.clear();
+    kill(child.pid, SIGCONT);
+    ASSERT_TRUE(child.wait_for("Esc twice ends")) << "repainted after SIGCONT";
+    termios t{};
+    ASSERT_EQ(tcgetattr(child.master, &t), 0);
+    EXPECT_FALSE(t.c_lflag & ICANON);
+    EXPECT_NE(child.output.find("\x1b[?1049h"), std::string::npos);
+
+    kill(child.pid, SIGTERM);
+    status = child.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(tty_restored(child.master));
+    close(child.master);
 }
 
 }  // namespace
