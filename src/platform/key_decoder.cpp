@@ -538,10 +538,12 @@ Parsed with_alt(Parsed inner) {
     return inner;
 }
 
-// ESC ESC: Esc, unless a sequence follows (rxvt's and tmux's Alt+cursor key, Alt+keypad).
+// ESC ESC: Esc, unless a sequence follows (rxvt's and tmux's Alt+cursor key, Alt+keypad;
+// or a held-back Esc before a reply).
 Parsed parse_esc_esc(std::string_view s, const Ctx& ctx, bool final) {
     if (s.size() == 2) return final ? key(keys::Esc, 2) : need_more();
-    if (s[2] != '[' && s[2] != 'O') return key(keys::Esc, 2);
+    const bool reply = ctx.replies && (s[2] == 'P' || s[2] == ']');
+    if (s[2] != '[' && s[2] != 'O' && !reply) return key(keys::Esc, 2);
     Parsed inner = parse_escape(s.substr(1), ctx, final);
     if (inner.need_more) return inner;
     if (inner.ev && inner.ev->type == InputEvent::Type::Key) return with_alt(std::move(inner));

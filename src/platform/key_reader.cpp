@@ -152,9 +152,8 @@ std::optional<KeyCode> KeyReader::translate_mouse(const MouseReport& m) {
             else if (key >= 0x0500 && key <= 0x051E) key = 0x000D;
         }
     } else {
-        // Dragging with the right button fires once per row.
-        if (same_row && m.motion) return std::nullopt;
-        if (same_row && !m.motion && quick) return std::nullopt;
+        // Only a new row fires, so dragging with the right button fires once per row.
+        if (same_row) return std::nullopt;
         key = zone->rightKey;
     }
     if (key == 0) return std::nullopt;

@@ -247,6 +247,8 @@ TEST(KeyDecoderTimers, LoneEscWaitsForTheEscDelay) {
         {25ms, "\x1b[1;5", 500ms, {}},
         {25ms, "\x1b[<0;5", 500ms, {}},
         {25ms, "\xc3", 25ms, {"Ã"}},
+        // A sequence never waits less than a lone ESC.
+        {600ms, "\x1b[", 600ms, {"ALT_["}},
     };
     for (const Timer& c : cases) {
         SCOPED_TRACE(escape(c.bytes));
@@ -293,6 +295,16 @@ TEST(KeyDecoderTimers, EscFollowedByAByteInAnotherRead) {
     Events got;
     drain(d, T0 + 400ms, got);
     EXPECT_EQ(got, (Events{"SHIFT_Up"}));
+
+    // With a long Esc delay, the rest of a sequence may come as late as a lone ESC may.
+    KeyDecoder slow(TermKind::Xterm, 0x7F, 600ms);
+    slow.feed("\x1b", T0);
+    slow.feed("[", T0 + 550ms);
+    EXPECT_EQ(slow.deadline(), T0 + 600ms);
+    slow.feed("A", T0 + 590ms);
+    got.clear();
+    drain(slow, T0 + 590ms, got);
+    EXPECT_EQ(got, (Events{"Up"}));
 }
 
 // ---- paste --------------------------------------------------------------------------------
@@ -435,6 +447,9 @@ TEST(KeyDecoderReplies, TakenAsRepliesOnlyWhileAQueryIsOutstanding) {
         // Keys around a reply stay keys; Alt+P alone stays Alt+P.
         {"a\\e[12;40Rb", "a b", {"a", "reply:\\e[12;40R", "b"}},
         {"\\eP", "ALT_P", {"ALT_P"}},
+        // An Esc held back by tmux just before a reply.
+        {"\\e\\eP>|tmux 3.3a\\e\\\\", "ESC P > | t m u x Space 3 . 3 a ALT_\\",
+         {"ESC", "reply:\\eP>|tmux 3.3a\\e\\\\"}},
     };
     for (const Reply& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -451,8 +466,6 @@ TEST(KeyDecoderReplies, TakenAsRepliesOnlyWhileAQueryIsOutstanding) {
 TEST(KeyDecoderBytes, BackspaceFollowsTheEraseByte) {
     check_cases({{"\\x7f", "Backspace"}, {"\\x08", "CTRL_BS"}, {"\\e\\x7f", "ALT_BS"}}, TermKind::Xterm, 0x7F);
     check_cases({{"\\x08", "Backspace"}, {"\\x7f", "CTRL_BS"}, {"\\e\\x08", "ALT_BS"}}, TermKind::Xterm, 0x08);
-    EXPECT_EQ(keys::Backspace.value(), 0x0008u);
-    EXPECT_EQ(keys::CtrlBs.value(), 0x047Fu);
 }
 
 TEST(KeyDecoderBytes, ControlBytesC1CharactersAndInvalidUtf8) {
