@@ -35,7 +35,7 @@ if [ "${VORMIX_SKIP_FUZZ:-0}" != 1 ]; then
         -DVORMIX_FUZZ=ON >/dev/null || exit 1
     ninja -C build-fuzz -j "$jobs" || exit 1
     for target in build-fuzz/tests/fuzz/fuzz_*; do
-        [ -x "$target" ] || continue
+        [ -f "$target" ] && [ -x "$target" ] || continue
         name=$(basename "$target")
         corpus=build-fuzz/corpus/$name
         mkdir -p "$corpus"
