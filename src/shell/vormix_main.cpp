@@ -3,6 +3,7 @@
 #include "shell/vormix_main.h"
 
 #include <clocale>
+#include <langinfo.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,9 @@
 #include "platform/terminal_console.h"
 #include "shell/key_diagnostic.h"
 #include "shell/start_options.h"
+#include "ui/key_hooks.h"
+#include "ui/out_of_memory.h"
+#include "ui/window.h"
 
 namespace vx {
 
@@ -112,6 +116,11 @@ int vormix_main(int argc, char** argv) {
         term.close();
         std::exit(code);
     };
+    // Without a UTF-8 locale the frames fall back to plain ASCII, as with /ASC.
+    const char* codeset = nl_langinfo(CODESET);
+    setAsciiFrames(opts.ascii_frames || !codeset || std::string_view(codeset) != "UTF-8");
+    installOutOfMemoryReport();
+    installToolkitKeyHooks();
     if (opts.key_log && ensure_directory(dirs.state)) reader.open_key_log(dirs.state + "/vormix.tst");
     ScreenSizeRule size_rule;
     if (auto size = size_rule.decide(opts, 0, false)) term.request_size(size->first, size->second);
