@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "config/app_dirs.h"
+#include "config/setup_file.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
@@ -125,6 +126,11 @@ int vormix_main(int argc, char** argv) {
     ScreenSizeRule size_rule;
     if (auto size = size_rule.decide(opts, 0, false)) term.request_size(size->first, size->second);
 
+    if (opts.action != StartAction::Keys) {
+        // The setup (a first start writes the defaults with two file lists).
+        ensure_directory(dirs.config);
+        loadSetup(setup_file_name(dirs));
+    }
     const int code = opts.action == StartAction::Keys ? run_key_diagnostic() : run_start_screen(opts, dirs);
     install_key_reader(nullptr);
     screen().attach(nullptr);

@@ -1,0 +1,164 @@
+// Speed of the file list: reading and sorting a directory of 100,000 files, refreshing
+// it unchanged, re-sorting it and its memory per entry, against `ls -l` on the same
+// directory, on the machine's disk and on tmpfs.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "panels/directory_reader.h"
+#include "panels/sort.h"
+
+namespace {
+
+constexpr int kFiles = 100000;
+constexpr int kRuns = 5;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_of(const std::function<void()>& run) {
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One discarded run to warm the caches, then the median of five.
+double median_time(const std::function<void()>& run) {
+    seconds_of(run);
+    std::vector<double> t;
+    for (int i = 0; i < kRuns; ++i) t.push_back(seconds_of(run));
+    std::sort(t.begin(), t.end());
+    return t[kRuns / 2];
+}
+
+// Names of 8 to 40 bytes, some with an extension, all different.
+void fill_directory(const std::string& dir) {
+    std::mt19937 rng(42);
+    const std::string chars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
+    const std::vector<std::string> exts = {"", "", ".c", ".txt", ".tar.gz", ".h", ".md"};
+    std::unordered_set<std::string> used;
+    while (static_cast<int>(used.size()) < kFiles) {
+        const std::string ext = exts[rng() % exts.size()];
+        const std::size_t len = 8 + rng() % 33;
+        std::string name;
+        while (name.size() + ext.size() < len) name += chars[rng() % chars.size()];
+        name += ext;
+        if (!used.insert(name).second) continue;
+        const int fd = open((dir + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::perror(name.c_str());
+            std::exit(2);
+        }
+        if (ftruncate(fd, static_cast<off_t>(rng() % 100000)) != 0) std::perror("ftruncate");
+        close(fd);
+    }
+}
+
+double reference_ls(const std::string& dir) {
+    const std::string cmd = "LC_ALL=C.UTF-8 ls -l '" + dir + "' >/dev/null";
+    return median_time([&] {
+        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "ls failed\n");
+    });
+}
+
+long peak_rss_kib() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+// Peak RSS of a fresh process that reads `dir` into one panel.
+long measured_peak_kib(const std::string& self, const std::string& dir) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        execl(self.c_str(), self.c_str(), "--peak", dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[64] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return n > 0 ? std::strtol(buf, nullptr, 10) : -1;
+}
+
+void verdict(const char* what, const char* goal, double measured, double limit, const char* unit,
+             const char* note = "") {
+    std::printf("  %-34s goal=%s measured=%.3f%s %s%s\n", what, goal, measured, unit,
+                measured <= limit ? "PASS" : "FAIL", note);
+}
+
+void bench_in(const std::string& self, const std::string& base, const char* label) {
+    const std::string dir = base + "/vormix-bench-" + std::to_string(getpid());
+    const std::string empty = dir + "-empty";
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(empty);
+    fill_directory(dir);
+
+    const double ref = reference_ls(dir);
+    vx::Panel panel;
+    panel.path = dir;
+    const vx::ReadOptions options{};
+    const double read = median_time([&] { vx::read_directory(panel, options); });
+    const double refresh = median_time([&] { vx::refresh_directory(panel, options); });
+    double resort_s = 0;
+    {
+        std::vector<double> t;
+        for (int i = 0; i <= kRuns; ++i) {
+            vx::resort(panel.entries, vx::SortMode::name);
+            const double s = seconds_of([&] { vx::resort(panel.entries, vx::SortMode::size); });
+            if (i > 0) t.push_back(s);
+        }
+        std::sort(t.begin(), t.end());
+        resort_s = t[kRuns / 2];
+    }
+    const long loaded = measured_peak_kib(self, dir);
+    const long bare = measured_peak_kib(self, empty);
+    const double per_entry = static_cast<double>(loaded - bare) * 1024.0 / kFiles;
+
+    std::printf("%s (%s, %d files; reference `ls -l` median %.3f s)\n", label, dir.c_str(),
+                static_cast<int>(panel.entries.size()) - 1, ref);
+    verdict("read+sort (no first-screen drawing)", "<=0.600x", read / ref, 0.6, "x",
+            " [drawing the first screen comes with the display code]");
+    std::printf("    read+sort %.3f s\n", read);
+    verdict("refresh, nothing changed", "<=0.800x", refresh / ref, 0.8, "x");
+    std::printf("    refresh %.3f s\n", refresh);
+    verdict("re-sort name -> size", "<0.100s", resort_s, 0.1 - 1e-9, "s");
+    verdict("memory per entry (peak RSS)", "<=200B", per_entry, 200, "B");
+
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(empty);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--peak") {
+        vx::Panel panel;
+        panel.path = argv[2];
+        vx::read_directory(panel, {});
+        std::printf("%ld\n", peak_rss_kib());
+        return 0;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    bench_in(self, argc > 1 ? argv[1] : "/var/tmp", "disk");
+    bench_in(self, argc > 2 ? argv[2] : "/dev/shm", "tmpfs");
+    return 0;
+}

@@ -1,0 +1,341 @@
+// Filling a panel's list from the file system or from an entry source. A read takes the
+// whole listing, keeps what passes the attribute set and the mask, and sorts once; a
+// refresh looks every listed name up exactly in an index of the old list, so marks
+// survive and only new or changed entries move.
+#include "panels/directory_reader.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "panels/mask.h"
+#include "platform/drives.h"
+#include "platform/file_services.h"
+#include "ui/message_box.h"
+
+namespace vx {
+
+namespace {
+
+constexpr std::string_view kReadingText = " Reading directory   ";
+
+// The " Reading directory   " box for the duration of one read.
+class ReadingBox {
+public:
+    explicit ReadingBox(bool show) {
+        if (show) openInfoBox(slot_, kReadingText);
+    }
+    ~ReadingBox() {
+        if (slot_) closeInfoBox(slot_);
+    }
+    ReadingBox(const ReadingBox&) = delete;
+    ReadingBox& operator=(const ReadingBox&) = delete;
+
+private:
+    WindowSlot slot_;
+};
+
+// Which entries a listing keeps: the attribute set decides on the hidden, system and
+// directory bits; directories other than "." pass, files must pass the mask.
+class EntryFilter {
+public:
+    EntryFilter(std::uint8_t attribute_set, std::string_view mask) : set_(attribute_set) {
+        if (mask != kAllFilesMask) mask_.emplace(mask);  // "*.*" passes every name
+    }
+    bool passes(const FileEntry& e) const {
+        constexpr std::uint8_t kChecked = kEntryHidden | kEntrySystem | kEntryDirectory;
+        if ((e.attributes & kChecked & ~set_) != 0) return false;
+        if (e.is_directory()) return e.name != ".";
+        return !mask_ || mask_->matches(e.name);
+    }
+
+private:
+    std::uint8_t set_;
+    std::optional<Mask> mask_;
+};
+
+FileEntry to_entry(fs::DirEntry&& d) {
+    FileEntry e;
+    e.name = std::move(d.name);
+    e.attributes = d.attr;
+    e.size = (d.attr & kEntryDirectory) ? 0 : d.size;
+    e.date = d.dos_date;
+    e.time = d.dos_time;
+    e.is_link = d.is_link;
+    e.executable = d.executable;
+    return e;
+}
+
+EntryNode placeholder(std::string name, std::uint8_t attributes) {
+    EntryNode node;
+    node.entry.name = std::move(name);
+    node.entry.attributes = attributes;
+    node.marks = kMarkPlaceholder;
+    return node;
+}
+
+std::string error_name(int code) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Error:%4d", code);
+    return buf;
+}
+
+// Esc (or Ctrl-C) during a read asks " Cancel operation ? "; the keyboard is looked at
+// only now and then, so the question costs nothing per entry.
+bool cancelled(const ReadOptions& options) {
+    return options.ask_on_escape && breakIn();
+}
+
+bool needs_parent(const Panel& panel) {
+    return panel.path != "/";
+}
+
+void query_volume(Panel& panel, const ReadOptions& options) {
+    if (!options.drives) return;
+    const Drive* drive = options.drives->drive_of(panel.path);
+    if (!drive) return;
+    const DriveStatus s = options.drives->status(*drive);
+    DriveInfo& d = panel.drive_info;
+    d.total_clusters = s.ready ? s.space.total_clusters : 0;
+    d.free_clusters = s.ready ? s.space.free_clusters : 0;
+    d.sectors_per_cluster = s.space.sectors_per_cluster;
+    d.bytes_per_sector = s.space.bytes_per_sector;
+    d.fs_kind = s.fs_kind;
+    d.drive_type = s.drive_type;
+    d.label = s.ready ? s.label : "NOTREADY";
+    panel.volume_label = s.label;
+}
+
+void reset_for_read(Panel& panel) {
+    panel.entry_count = 0;
+    panel.total_bytes = 0;
+    panel.selected_count = 0;
+    panel.selected_bytes = 0;
+    panel.archive_mode = 0;
+    panel.cursor_index = 0;
+    free_list(panel);
+    panel.name_case = 2;  // names are kept exactly as stored on every file system
+}
+
+void append_counted(Panel& panel, FileEntry&& e) {
+    if (!e.is_directory()) panel.total_bytes += e.size;
+    ++panel.entry_count;
+    panel.entries.push_back(EntryNode{std::move(e)});
+}
+
+// Gives the whole pages of a vector's unused tail back to the kernel. Reading consumes
+// the listing from its end, so a big directory never holds the listing and the panel's
+// list in full at the same time (the destroyed elements' memory is never read again).
+template <class T>
+void release_unused_tail(std::vector<T>& v) {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto used_end = reinterpret_cast<std::uintptr_t>(v.data() + v.size());
+    const auto block_end = reinterpret_cast<std::uintptr_t>(v.data() + v.capacity());
+    const std::uintptr_t from = (used_end + page - 1) & ~(page - 1);
+    const std::uintptr_t to = block_end & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+bool same_data(const FileEntry& a, const FileEntry& b) {
+    return a.time == b.time && a.date == b.date && a.size == b.size;
+}
+
+// Survivors of a refresh keep their places; the new nodes go where inserting them one
+// by one would put them. When the survivors are in insertion order (the usual case)
+// that is a merge; after a re-sort by another rule each new node walks the list.
+void place_new_nodes(EntryList& list, EntryList&& fresh, SortMode mode) {
+    const auto less = [mode](const EntryNode& a, const EntryNode& b) {
+        return inserts_before(a.entry, b.entry, mode);
+    };
+    if (!std::is_sorted(list.begin(), list.end(), less)) {
+        for (EntryNode& node : fresh) {
+            const std::size_t at = insertion_point(list, node.entry, mode);
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(node));
+        }
+        return;
+    }
+    const auto mid = static_cast<std::ptrdiff_t>(list.size());
+    list.insert(list.end(), std::make_move_iterator(fresh.begin()),
+                std::make_move_iterator(fresh.end()));
+    std::stable_sort(list.begin() + mid, list.end(), less);
+    std::inplace_merge(list.begin(), list.begin() + mid, list.end(), less);
+}
+
+// Splits `parent/last` into the directory to list and the last component.
+std::pair<std::string, std::string> split_pattern(const std::string& pattern) {
+    const std::size_t slash = pattern.rfind('/');
+    if (slash == std::string::npos) return {".", pattern};
+    return {slash == 0 ? std::string("/") : pattern.substr(0, slash), pattern.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::uint8_t attribute_set(const Panel& panel, bool show_hidden) {
+    std::uint8_t set = panel.layout == kLayoutArbor ? 0x27 : 0x37;
+    // Without hidden files only dot-names go; special files (the system bit) stay.
+    if (!show_hidden) set = static_cast<std::uint8_t>(set & ~kEntryHidden);
+    return set;
+}
+
+int read_directory(Panel& panel, const ReadOptions& options) {
+    ReadingBox box(options.reading_box);
+    reset_for_read(panel);
+    query_volume(panel, options);
+
+    fs::Listing listing = fs::list_directory(panel.path);
+    const EntryFilter filter(attribute_set(panel, options.show_hidden), panel.mask);
+    std::vector<fs::DirEntry>& found = listing.entries;
+    panel.entries.reserve(found.size() + 1);
+    bool parent_seen = false;
+    while (!found.empty()) {
+        FileEntry e = to_entry(std::move(found.back()));
+        found.pop_back();
+        if (found.size() % 1024 == 0) release_unused_tail(found);
+        if (!filter.passes(e)) continue;
+        parent_seen = parent_seen || e.is_parent();
+        append_counted(panel, std::move(e));
+        if (cancelled(options)) break;
+    }
+    std::reverse(panel.entries.begin(), panel.entries.end());  // back in listing order
+    found = {};
+
+    const bool unreadable = panel.entries.empty() && !listing.ok();
+    if (!parent_seen && (needs_parent(panel) || unreadable)) append_counted(panel, parent_entry());
+    sort_as_inserted(panel.entries, options.sort);
+    if (panel.entries.empty()) panel.entries.push_back(placeholder({}, kEntryDirectory));
+    return listing.error;
+}
+
+int refresh_directory(Panel& panel, const ReadOptions& options) {
+    panel.name_case = 2;
+    query_volume(panel, options);
+
+    EntryList& old = panel.entries;
+    std::erase_if(old, [](const EntryNode& n) { return n.is_placeholder(); });
+    const bool had_entries = !old.empty();
+    std::unordered_map<std::string_view, std::uint32_t> index;
+    index.reserve(old.size());
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        old[i].marks |= kMarkStale;
+        index.emplace(old[i].entry.name, static_cast<std::uint32_t>(i));
+    }
+
+    EntryList fresh;
+    bool parent_seen = false;
+    bool any_passed = false;
+    // Names are the same file only when their bytes are equal: "Readme" is not "README".
+    const auto take = [&](FileEntry&& e) {
+        any_passed = true;
+        parent_seen = parent_seen || e.is_parent();
+        const auto it = index.find(e.name);
+        if (it == index.end() || old[it->second].is_directory() != e.is_directory()) {
+            fresh.push_back(EntryNode{std::move(e)});
+            return;
+        }
+        EntryNode& node = old[it->second];
+        if (!same_data(node.entry, e)) {
+            fresh.push_back(EntryNode{std::move(e), node.marks & ~kMarkStale});
+            return;
+        }
+        node.marks &= ~kMarkStale;
+        node.entry.attributes = e.attributes;  // the name (the index key) stays as it is
+        node.entry.is_link = e.is_link;
+        node.entry.executable = e.executable;
+    };
+
+    fs::Listing listing = fs::list_directory(panel.path);
+    const EntryFilter filter(attribute_set(panel, options.show_hidden), panel.mask);
+    for (fs::DirEntry& d : listing.entries) {
+        FileEntry e = to_entry(std::move(d));
+        if (!filter.passes(e)) continue;
+        take(std::move(e));
+        if (cancelled(options)) break;
+    }
+    const bool unreadable = !any_passed && !listing.ok();
+    if (!parent_seen && (needs_parent(panel) || unreadable)) take(parent_entry());
+
+    if (!had_entries && !any_passed) {
+        old.assign(1, placeholder("..", kEntryDirectory));
+    } else {
+        std::erase_if(old, [](const EntryNode& n) { return (n.marks & kMarkStale) != 0; });
+        place_new_nodes(old, std::move(fresh), options.sort);
+        if (old.empty()) old.push_back(EntryNode{parent_entry()});
+    }
+    recount(panel);
+    panel.cursor_index = std::clamp(panel.cursor_index, 0, static_cast<int>(old.size()) - 1);
+    return listing.error;
+}
+
+void read_from_source(Panel& panel, const EntrySource& source, const ReadOptions& options) {
+    ReadingBox box(options.reading_box);
+    reset_for_read(panel);
+    FileEntry e;
+    int rc = source(e, false);
+    if (rc != 0) {
+        panel.entries.push_back(placeholder(" ", 0));
+        return;
+    }
+    const EntryFilter filter(attribute_set(panel, options.show_hidden), panel.mask);
+    while (rc == 0) {
+        if (filter.passes(e)) append_counted(panel, std::move(e));
+        if (!panel.entries.empty() && cancelled(options)) break;
+        e = FileEntry{};
+        rc = source(e, true);
+    }
+    sort_as_inserted(panel.entries, options.sort);
+    if (panel.entries.empty()) panel.entries.push_back(placeholder(error_name(rc), 0));
+}
+
+bool read_matching(EntryList& list, const std::string& pattern, std::uint8_t attribute_set,
+                   SortMode mode) {
+    list.clear();
+    const auto [dir, last] = split_pattern(pattern);
+    fs::Listing listing = fs::list_directory(dir);
+    const EntryFilter filter(attribute_set, last);
+    for (fs::DirEntry& d : listing.entries) {
+        FileEntry e = to_entry(std::move(d));
+        if (filter.passes(e)) list.push_back(EntryNode{std::move(e)});
+    }
+    // A directory that cannot be read lists only its "..": nothing matched there.
+    if (!listing.ok() && list.size() == 1 && list[0].is_parent()) list.clear();
+    sort_as_inserted(list, mode);
+    if (!list.empty()) return true;
+    list.push_back(placeholder(error_name(listing.ok() ? ENOENT : listing.error), 0));
+    return false;
+}
+
+int restat_entry(Panel& panel, std::size_t index, const std::string& dir) {
+    if (index >= panel.entries.size()) return EINVAL;
+    EntryNode& node = panel.entries[index];
+    if (node.is_parent() || node.is_placeholder()) return 0;
+    const std::string& base = dir.empty() ? panel.path : dir;
+    const std::string path =
+        (!base.empty() && base.back() == '/' ? base : base + "/") + node.entry.name;
+    const fs::Result<fs::DirEntry> found = fs::get_attributes(path);
+    if (!found) return found.error;
+    const fs::DirEntry& d = found.value;
+    const bool directory = (d.attr & kEntryDirectory) != 0;
+    const std::uint64_t size = directory ? 0 : d.size;
+    if (!directory) {
+        panel.total_bytes = panel.total_bytes - node.entry.size + size;
+        if (node.selected()) panel.selected_bytes = panel.selected_bytes - node.entry.size + size;
+    }
+    node.entry.attributes = d.attr;
+    node.entry.size = size;
+    node.entry.date = d.dos_date;
+    node.entry.time = d.dos_time;
+    node.entry.is_link = d.is_link;
+    node.entry.executable = d.executable;
+    return 0;
+}
+
+}  // namespace vx
