@@ -18,7 +18,12 @@
 #include <vector>
 
 #include "panels/directory_reader.h"
+#include "panels/panel_view.h"
 #include "panels/sort.h"
+#include "platform/headless_console.h"
+#include "platform/screen.h"
+#include "ui/colors.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -113,10 +118,30 @@ void bench_in(const std::string& self, const std::string& base, const char* labe
     fill_directory(dir);
 
     const double ref = reference_ls(dir);
+    // The first screen goes to an 80 x 25 in-memory terminal through the real renderer.
+    vx::HeadlessConsole console(80, 25);
+    vx::screen().attach(&console);
+    vx::loadColourDefaults(0);
+    vx::WindowSlot slot;
+    vx::openWindow(slot, 1, 1, 40, 22, vx::colour(vx::ColorRole::Main), vx::colour(vx::ColorRole::MainFrame),
+                   vx::FrameDouble | vx::ClearOnOpen);
     vx::Panel panel;
     panel.path = dir;
+    panel.window = slot.get();
+    panel.width = 40;
+    panel.rows = 20;
+    panel.layout = vx::kLayoutTwoLists;
+    panel.display_flags = vx::kDisplayShort;
+    const vx::ViewOptions view{};
+    panel.column_width = vx::column_width(panel, 40, view);
     const vx::ReadOptions options{};
-    const double read = median_time([&] { vx::read_directory(panel, options); });
+    const double read = median_time([&] {
+        vx::read_directory(panel, options);
+        panel.cursor_index = 0;
+        vx::draw_panel(panel, nullptr, view);
+    });
+    // The drawn screen must show the list, or the figure above means nothing.
+    if (!console.find_text("..")) std::printf("  WARNING: the first screen shows no list\n");
     const double refresh = median_time([&] { vx::refresh_directory(panel, options); });
     double resort_s = 0;
     {
@@ -135,14 +160,15 @@ void bench_in(const std::string& self, const std::string& base, const char* labe
 
     std::printf("%s (%s, %d files; reference `ls -l` median %.3f s)\n", label, dir.c_str(),
                 static_cast<int>(panel.entries.size()) - 1, ref);
-    verdict("read+sort (no first-screen drawing)", "<=0.600x", read / ref, 0.6, "x",
-            " [drawing the first screen comes with the display code]");
-    std::printf("    read+sort %.3f s\n", read);
+    verdict("read+sort+draw first screen", "<=0.600x", read / ref, 0.6, "x");
+    std::printf("    read+sort+draw %.3f s\n", read);
     verdict("refresh, nothing changed", "<=0.800x", refresh / ref, 0.8, "x");
     std::printf("    refresh %.3f s\n", refresh);
     verdict("re-sort name -> size", "<0.100s", resort_s, 0.1 - 1e-9, "s");
     verdict("memory per entry (peak RSS)", "<=200B", per_entry, 200, "B");
 
+    vx::destroyWindow(slot);
+    vx::screen().attach(nullptr);
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(empty);
 }
