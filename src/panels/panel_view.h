@@ -14,7 +14,7 @@ namespace vx {
 struct Window;
 
 // The key layouts the drawing depends on (the setup's keyLayout value).
-enum KeyLayout : int {
+enum : int {  // the key layouts, as the setup stores them
     kKeyLayoutVormix = 0,
     kKeyLayoutCommander = 1,
     kKeyLayoutArbor = 2,

@@ -49,7 +49,9 @@ constexpr Command with(KeyCode key, CommandId id, int param, R refresh) {
     return c;
 }
 
-constexpr KeyCode ch(char c) { return KeyCode(static_cast<std::uint32_t>(c)); }
+constexpr KeyCode ch(char c) {
+    return KeyCode(static_cast<std::uint32_t>(c));
+}
 
 // Sort types and display modes as the panels number them.
 constexpr int kSortName = 0, kSortSize = 1, kSortDate = 2, kSortExtension = 3, kSortMode = 4,
@@ -230,9 +232,8 @@ constexpr Command kCommon[] = {
     row(keys::AltF(8), CommandFromHistory, R::AfterCommand, O::Exec),
     row(mc::Shell, Shell, R::ReRead, O::Exec),
     row(ch('q'), QuickStart, R::AfterCommand, O::QuickStart),
-    // The COMMANDER " ^Special " pulldown's second blank entry has no label and, like
-    // the original program's, no command; it is listed so that it is not mistaken for a
-    // forgotten one.
+    // The second blank entry of the COMMANDER " ^Special " pulldown is a spare slot
+    // with no command; it is listed so that it is not mistaken for a forgotten one.
     row(mc::Blank2, Nothing, R::None),
 };
 
@@ -258,23 +259,28 @@ constexpr Command kCommanderOnly[] = {
     row(cc::AppendFileName, AppendFileName, R::None, O::Exec),
     row(cc::ToggleUserScreen, ToggleUserScreen, R::Screen),
     row(cc::ToggleTwoLists, ToggleTwoLists, R::Screen),
-    row(cc::ToggleHalfHeight, ToggleHalfHeight, R::Leave),
+    // The first blank " ^Special " entry; it does nothing in an archive panel or over
+    // the user screen, where the panels are not shown at their height.
+    row(mc::Blank1, ToggleHalfHeight, R::Leave),
     row(cc::RenameOrMove, RenameOrMoveMenu, R::ByCommand, O::CopyMove),
     run(cc::QuickSearchA, cc::QuickSearchZ, QuickSearch, R::ByCommand),
 };
 
 std::span<const Command> layout_only(KeyLayout layout) {
     switch (layout) {
-    case KeyLayout::Vormix: return kVormixOnly;
-    case KeyLayout::Commander: return kCommanderOnly;
-    case KeyLayout::Arbor: return kArborOnly;
+        case KeyLayout::Vormix:
+            return kVormixOnly;
+        case KeyLayout::Commander:
+            return kCommanderOnly;
+        case KeyLayout::Arbor:
+            return kArborOnly;
     }
     return {};
 }
 
 const Command* find_in(std::span<const Command> table, KeyCode key) {
-    const auto it = std::find_if(table.begin(), table.end(),
-                                 [key](const Command& c) { return c.covers(key); });
+    const auto it =
+        std::find_if(table.begin(), table.end(), [key](const Command& c) { return c.covers(key); });
     return it == table.end() ? nullptr : &*it;
 }
 
@@ -284,21 +290,38 @@ struct PendingSetup {
     Owner owner;
 };
 constexpr PendingSetup kPendingSetup[] = {
-    {settings_action::Programs, O::Settings},     {settings_action::Colors, O::Settings},
-    {settings_action::Sort, O::Settings},         {settings_action::DarkScreen, O::Settings},
-    {settings_action::Preferences, O::Settings},  {settings_action::DefineUserPulldown, O::Settings},
-    {settings_action::FunctionKeys, O::Settings}, {settings_action::DisplayMode, O::Settings},
-    {settings_action::ClockDisplay, O::Settings}, {settings_action::Directories, O::Settings},
-    {settings_action::Windows, O::Settings},      {settings_action::FileDisplay, O::Settings},
-    {settings_action::Printer, O::Settings},      {settings_action::Emulation, O::Settings},
-    {settings_action::Archiver, O::Settings},     {settings_action::Confirmations, O::Settings},
-    {settings_action::TabExpansion, O::Settings}, {settings_action::SaveSetup, O::Settings},
+    {settings_action::Programs, O::Settings},
+    {settings_action::Colors, O::Settings},
+    {settings_action::Sort, O::Settings},
+    {settings_action::DarkScreen, O::Settings},
+    {settings_action::Preferences, O::Settings},
+    {settings_action::DefineUserPulldown, O::Settings},
+    {settings_action::FunctionKeys, O::Settings},
+    {settings_action::DisplayMode, O::Settings},
+    {settings_action::ClockDisplay, O::Settings},
+    {settings_action::Directories, O::Settings},
+    {settings_action::Windows, O::Settings},
+    {settings_action::FileDisplay, O::Settings},
+    {settings_action::Printer, O::Settings},
+    {settings_action::Emulation, O::Settings},
+    {settings_action::Archiver, O::Settings},
+    {settings_action::Confirmations, O::Settings},
+    {settings_action::TabExpansion, O::Settings},
+    {settings_action::SaveSetup, O::Settings},
 };
 
-constexpr std::array<std::string_view, kOwnerCount> kOwnerNames = {
-    "copy and move", "directory history", "tree",     "file tools",
-    "editor",        "viewer",            "archives", "settings",
-    "user menus",    "help",              "command execution", "quick start"};
+constexpr std::array<std::string_view, kOwnerCount> kOwnerNames = {"copy and move",
+                                                                   "directory history",
+                                                                   "tree",
+                                                                   "file tools",
+                                                                   "editor",
+                                                                   "viewer",
+                                                                   "archives",
+                                                                   "settings",
+                                                                   "user menus",
+                                                                   "help",
+                                                                   "command execution",
+                                                                   "quick start"};
 
 }  // namespace
 

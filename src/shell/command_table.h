@@ -43,14 +43,12 @@ inline constexpr KeyCode Restart{0x1014};
 // The list areas of the panels: left click, right click, left double-click.
 inline constexpr KeyCode ListClick{0xFE0D}, ListRightClick{0xFD0D}, ListDoubleClick{0x7E0D};
 // COMMANDER only.
-inline constexpr KeyCode HistoryPrevious{0x1101}, HistoryNext{0x1102},
-    ExecuteCommandLine{0x1103}, AppendFileName{0x1104}, ToggleUserScreen{0x1105},
-    ToggleTwoLists{0x1106}, ToggleHalfHeight{0x1107}, RenameOrMove{0x1108};
+inline constexpr KeyCode HistoryPrevious{0x1101}, HistoryNext{0x1102}, ExecuteCommandLine{0x1103},
+    AppendFileName{0x1104}, ToggleUserScreen{0x1105}, ToggleTwoLists{0x1106}, RenameOrMove{0x1108};
 // Quick search with a letter: 0x1100 + the upper-case letter, so the code names it.
 constexpr KeyCode quick_search(char letter) {
-    return KeyCode(0x1100u + static_cast<std::uint32_t>(letter >= 'a' && letter <= 'z'
-                                                            ? letter - 'a' + 'A'
-                                                            : letter));
+    return KeyCode(0x1100u + static_cast<std::uint32_t>(
+                                 letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter));
 }
 inline constexpr KeyCode QuickSearchA = quick_search('A'), QuickSearchZ = quick_search('Z');
 }  // namespace command_code
@@ -62,41 +60,139 @@ char quick_search_letter(KeyCode code);
 enum class CommandId : std::uint8_t {
     Nothing,  // a code that is known and deliberately does nothing
     // The loop itself.
-    Quit, Restart, LeaveForUserMenu, WakeUp, ShiftState, NextFileList, NextUserKeySet,
-    UserKey, QuickSearch, ToggleTwoLists, ToggleHalfHeight, ToggleUserScreen,
+    Quit,
+    Restart,
+    LeaveForUserMenu,
+    WakeUp,
+    ShiftState,
+    NextFileList,
+    NextUserKeySet,
+    UserKey,
+    QuickSearch,
+    ToggleTwoLists,
+    ToggleHalfHeight,
+    ToggleUserScreen,
     // Moving about the list and the panels.
-    Enter, ParentDirectory, RootDirectory, ToggleSelect, CursorUp, CursorDown, CursorLeft,
-    CursorRight, CursorHome, CursorEnd, PageUp, PageDown, OtherPanel, ListClick,
-    ListRightClick, ListDoubleClick, Goto, GotoAgain, ChangeDirectoryDialog, QuickDirectory,
-    DriveByLetter, Drive, DriveLeft, DriveRight, DriveInfo, Refresh, SwapWindows,
+    Enter,
+    ParentDirectory,
+    RootDirectory,
+    ToggleSelect,
+    CursorUp,
+    CursorDown,
+    CursorLeft,
+    CursorRight,
+    CursorHome,
+    CursorEnd,
+    PageUp,
+    PageDown,
+    OtherPanel,
+    ListClick,
+    ListRightClick,
+    ListDoubleClick,
+    Goto,
+    GotoAgain,
+    ChangeDirectoryDialog,
+    QuickDirectory,
+    DriveByLetter,
+    Drive,
+    DriveLeft,
+    DriveRight,
+    DriveInfo,
+    Refresh,
+    SwapWindows,
     // Display, sorting, masks and selection.
-    NextDisplayMode, DisplayActive, DisplayRight, NextLayout, SortActive, SortRight,
-    SortDialog, Mask, RightMask, StateWindow, Select, InverseSelect, DeselectGroup,
-    InvertSelection, SelectAll, DeselectAll, DeselectFromCursor, ShowUnselected, ShowSelected,
+    NextDisplayMode,
+    DisplayActive,
+    DisplayRight,
+    NextLayout,
+    SortActive,
+    SortRight,
+    SortDialog,
+    Mask,
+    RightMask,
+    StateWindow,
+    Select,
+    InverseSelect,
+    DeselectGroup,
+    InvertSelection,
+    SelectAll,
+    DeselectAll,
+    DeselectFromCursor,
+    ShowUnselected,
+    ShowSelected,
     WriteFileList,
     // Files.
-    Attributes, AttributesSelected, Copy, CopySelected, CopyWithSubdirs, Delete,
-    DeleteSelected, Move, MoveSelected, Rename, RenameOrMoveMenu, MakeDirectory,
+    Attributes,
+    AttributesSelected,
+    Copy,
+    CopySelected,
+    CopyWithSubdirs,
+    Delete,
+    DeleteSelected,
+    Move,
+    MoveSelected,
+    Rename,
+    RenameOrMoveMenu,
+    MakeDirectory,
     QuickFileMenu,
     // Directory list.
-    StoreDirectory, RetrieveDirectory, HistoryPrevious, HistoryNext,
+    StoreDirectory,
+    RetrieveDirectory,
+    HistoryPrevious,
+    HistoryNext,
     // Tree.
-    Tree, RightTree,
+    Tree,
+    RightTree,
     // Sizes, lines of code, recursive operations, compare, split, print.
-    DirectorySize, AllDirectorySizes, LinesOfCode, AllLinesOfCode, FileFind, CompareFiles,
-    FileDifferences, TextSearchRecursive, CommandRecursive, CompareDirectories,
-    CompareDirectoriesBinary, SplitFile, BuildFile, Print, PrintSelected,
+    DirectorySize,
+    AllDirectorySizes,
+    LinesOfCode,
+    AllLinesOfCode,
+    FileFind,
+    CompareFiles,
+    FileDifferences,
+    TextSearchRecursive,
+    CommandRecursive,
+    CompareDirectories,
+    CompareDirectoriesBinary,
+    SplitFile,
+    BuildFile,
+    Print,
+    PrintSelected,
     // Editor and viewer.
-    InternalEditor, InternalEditorSelected, View, ViewSelected, Hexview, Autoview,
-    TextSearch, TextSearchSelected,
+    InternalEditor,
+    InternalEditorSelected,
+    View,
+    ViewSelected,
+    Hexview,
+    Autoview,
+    TextSearch,
+    TextSearchSelected,
     // Archives.
-    OpenArchive, Compress, CompressSelected, Decompress,
+    OpenArchive,
+    Compress,
+    CompressSelected,
+    Decompress,
     // Settings, user menus, help.
-    ScreenMode, UserPulldown, Help, About,
+    ScreenMode,
+    UserPulldown,
+    Help,
+    About,
     // Running programs.
-    ExternalEditor, ExternalEditorSelected, ExternalViewer, ExternalViewerSelected,
-    WordProcessor, WordProcessorSelected, ExecuteFile, ExecuteForSelected, OfferCommand,
-    CommandFromHistory, Shell, ExecuteCommandLine, AppendFileName, QuickStart,
+    ExternalEditor,
+    ExternalEditorSelected,
+    ExternalViewer,
+    ExternalViewerSelected,
+    WordProcessor,
+    WordProcessorSelected,
+    ExecuteFile,
+    ExecuteForSelected,
+    OfferCommand,
+    CommandFromHistory,
+    Shell,
+    ExecuteCommandLine,
+    AppendFileName,
+    QuickStart,
 };
 
 // What the loop refreshes after a command; the first seven are the loop's numbered levels.
@@ -133,7 +229,9 @@ struct Command {
     }
     // The position of `k` in the run (0 for a single code): the drive letter, the
     // quick directory or the user key.
-    constexpr int index(KeyCode k) const { return static_cast<int>(k.value() - key.value()); }
+    constexpr int index(KeyCode k) const {
+        return last.none() ? 0 : static_cast<int>(k.value() - key.value());
+    }
 };
 
 // Every record of a layout's table, in table order.

@@ -1,6 +1,7 @@
 // The COMMANDER translation as one table of rows: a key, the rule that picks its result
 // from the loop's state, and the results. Keys without a row pass unchanged, except
-// Alt-letters, which start a quick search.
+// Alt-letters, which start a quick search. Menu choices are never translated: the
+// entries already carry the codes of the shared table.
 #include "shell/layout_translation.h"
 
 #include <algorithm>
@@ -24,7 +25,6 @@ enum class Rule {
     WithCtrl,        // `a` while Ctrl is held, else unchanged
     WithUserScreen,  // `a` while the user screen is shown, else unchanged
     Enter,           // command line, directory, archive or other file
-    HalfHeight,      // `a`, but nothing in an archive panel or over the user screen
 };
 
 struct Row {
@@ -36,8 +36,12 @@ struct Row {
     bool yields_to_user_keys = false;
 };
 
-constexpr KeyCode ch(char c) { return KeyCode(static_cast<std::uint32_t>(c)); }
-constexpr KeyCode ctrl_scan(KeyCode plain) { return KeyCode(keys::kCtrl | (plain.value() & 0xFF)); }
+constexpr KeyCode ch(char c) {
+    return KeyCode(static_cast<std::uint32_t>(c));
+}
+constexpr KeyCode ctrl_scan(KeyCode plain) {
+    return KeyCode(keys::kCtrl | (plain.value() & 0xFF));
+}
 
 constexpr Row fkey(int n, Rule rule, KeyCode a, KeyCode b = {}) {
     return Row{keys::F(n), rule, a, b, true};
@@ -89,36 +93,41 @@ constexpr Row kRows[] = {
     {keys::GrayStar, Rule::To, ch('-'), {}},
     {keys::GrayPlus, Rule::To, ch('s'), {}},
     {keys::GrayMinus, Rule::To, ch('u'), {}},
-    {mc::Blank1, Rule::HalfHeight, cc::ToggleHalfHeight, {}},
 };
 
 // Archive formats Vormix opens as panels; the match ignores case.
 constexpr std::array<std::string_view, 5> kArchiveExtensions = {".zip", ".lha", ".lzh", ".zoo",
-                                                                 ".arj"};
+                                                                ".arj"};
 
 KeyCode enter(const TranslationContext& ctx) {
     if (ctx.command_line_text) return cc::ExecuteCommandLine;
     switch (ctx.cursor) {
-    case CursorEntry::Directory: return keys::Enter;
-    case CursorEntry::File:
-        return has_archive_extension(ctx.cursor_name) ? mc::OpenArchive : ch('q');
-    case CursorEntry::Nothing: break;
+        case CursorEntry::Directory:
+            return keys::Enter;
+        case CursorEntry::File:
+            return has_archive_extension(ctx.cursor_name) ? mc::OpenArchive : ch('q');
+        case CursorEntry::Nothing:
+            break;
     }
     return keys::Enter;
 }
 
 KeyCode apply(const Row& r, KeyCode key, const TranslationContext& ctx) {
     switch (r.rule) {
-    case Rule::To: return r.a;
-    case Rule::ThisOrSelected: return ctx.selected > 0 ? r.b : r.a;
-    case Rule::ByEntry:
-        if (ctx.cursor == CursorEntry::Directory) return r.a;
-        if (ctx.cursor == CursorEntry::File && !r.b.none()) return r.b;
-        return key;
-    case Rule::WithCtrl: return ctx.ctrl_held ? r.a : key;
-    case Rule::WithUserScreen: return ctx.user_screen ? r.a : key;
-    case Rule::Enter: return enter(ctx);
-    case Rule::HalfHeight: return ctx.archive_panel || ctx.user_screen ? KeyCode() : r.a;
+        case Rule::To:
+            return r.a;
+        case Rule::ThisOrSelected:
+            return ctx.selected > 0 ? r.b : r.a;
+        case Rule::ByEntry:
+            if (ctx.cursor == CursorEntry::Directory) return r.a;
+            if (ctx.cursor == CursorEntry::File && !r.b.none()) return r.b;
+            return key;
+        case Rule::WithCtrl:
+            return ctx.ctrl_held ? r.a : key;
+        case Rule::WithUserScreen:
+            return ctx.user_screen ? r.a : key;
+        case Rule::Enter:
+            return enter(ctx);
     }
     return key;
 }

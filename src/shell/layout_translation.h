@@ -18,15 +18,14 @@ struct TranslationContext {
     bool command_line_text = false;  // the command line holds text
     bool user_screen = false;        // the output of the last command is shown
     bool ctrl_held = false;          // Ctrl is held down (the shift state of the key)
-    bool archive_panel = false;      // the active panel shows an archive
     int selected = 0;                // selected entries of the active panel
     CursorEntry cursor = CursorEntry::Nothing;
-    std::string_view cursor_name;    // the name of the entry under the cursor
+    std::string_view cursor_name;  // the name of the entry under the cursor
 };
 
-// The code the loop dispatches for `key`: in the COMMANDER layout the translated key,
-// menu code or command code (KeyCode() when the key must do nothing), in the other
-// layouts `key` itself.
+// The code the loop dispatches for a key it read: in the COMMANDER layout the translated
+// key, menu code or command code, in the other layouts `key` itself. What a menu hands
+// back is dispatched as it is; it never comes through here.
 KeyCode translate(KeyLayout layout, KeyCode key, const TranslationContext& context);
 
 // Whether a name ends in one of the archive extensions Enter opens as an archive panel.

@@ -1,5 +1,7 @@
 // The command tables and the COMMANDER translation: which commands still wait for their
 // component, that every menu code runs something, and what each layout's keys become.
+#include "shell/command_table.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <set>
 #include <vector>
 
-#include "shell/command_table.h"
 #include "shell/layout_translation.h"
 #include "ui/menu_bar.h"
 #include "ui/menu_tables.h"
@@ -19,7 +20,9 @@ namespace mc = menu_code;
 namespace cc = command_code;
 using CL = std::vector<KeyCode>;
 
-constexpr KeyCode ch(char c) { return KeyCode(static_cast<std::uint32_t>(c)); }
+constexpr KeyCode ch(char c) {
+    return KeyCode(static_cast<std::uint32_t>(c));
+}
 constexpr KeyLayout kLayouts[] = {KeyLayout::Vormix, KeyLayout::Commander, KeyLayout::Arbor};
 
 std::set<std::uint32_t> values(const CL& codes) {
@@ -41,8 +44,8 @@ TEST(CommandTable, PendingCodesByOwner) {
           keys::Alt('d'), keys::Alt('a'), keys::Del, keys::ShiftF(5), ch('0'), mc::Copy,
           mc::CopyWithSubdirs, mc::Move, mc::Delete, mc::Attribute, cc::RenameOrMove}},
         {Owner::History,
-         {keys::Alt('7'), ch(','), mc::StoreDirectory, mc::RetrieveDirectory,
-          cc::HistoryPrevious, cc::HistoryNext}},
+         {keys::Alt('7'), ch(','), mc::StoreDirectory, mc::RetrieveDirectory, cc::HistoryPrevious,
+          cc::HistoryNext}},
         {Owner::Tree, {ch('t'), mc::Tree, mc::RightTree}},
         {Owner::FileTools,
          {keys::F(2), keys::ShiftF(2), keys::ShiftF(4), keys::ShiftF(10), mc::FileFind,
@@ -60,10 +63,28 @@ TEST(CommandTable, PendingCodesByOwner) {
         {Owner::UserMenus, {keys::AltF(7), ch('/')}},
         {Owner::Help, {keys::F(1), mc::About}},
         {Owner::Exec,
-         {cc::ExecuteCommandLine, keys::F(5), keys::F(6), keys::F(7), keys::F(8), keys::F(9),
-          keys::F(10), mc::Shell, ch('e'), ch('v'), ch('w'), ch('x'), ch('o'), keys::Alt('e'),
-          keys::Alt('v'), keys::Alt('w'), keys::Alt('x'), keys::AltF(8), cc::AppendFileName,
-          mc::Edit, mc::Execute, mc::WordProcessor}},
+         {cc::ExecuteCommandLine,
+          keys::F(5),
+          keys::F(6),
+          keys::F(7),
+          keys::F(8),
+          keys::F(9),
+          keys::F(10),
+          mc::Shell,
+          ch('e'),
+          ch('v'),
+          ch('w'),
+          ch('x'),
+          ch('o'),
+          keys::Alt('e'),
+          keys::Alt('v'),
+          keys::Alt('w'),
+          keys::Alt('x'),
+          keys::AltF(8),
+          cc::AppendFileName,
+          mc::Edit,
+          mc::Execute,
+          mc::WordProcessor}},
         {Owner::QuickStart, {ch('q')}},
     };
     std::map<Owner, CL> actual;
@@ -197,11 +218,13 @@ TEST(CommandTable, Lookup) {
         {KeyLayout::Vormix, mc::RightSortDate, CommandId::SortRight},
         {KeyLayout::Vormix, keys::CtrlGrayStar, std::nullopt},
         {KeyLayout::Vormix, kOpenMenuBar, std::nullopt},
+        {KeyLayout::Commander, mc::Blank1, CommandId::ToggleHalfHeight},
+        {KeyLayout::Vormix, mc::Blank1, std::nullopt},
     };
     for (const Case& c : cases) {
         const Command* cmd = lookup(c.layout, c.key);
-        const std::string what = c.key.name() + " in layout " +
-                                 std::to_string(static_cast<int>(c.layout));
+        const std::string what =
+            c.key.name() + " in layout " + std::to_string(static_cast<int>(c.layout));
         if (!c.id) {
             EXPECT_EQ(cmd, nullptr) << what;
             continue;
@@ -273,52 +296,50 @@ TranslationContext on(CursorEntry e, std::string_view name = "x") {
 }
 
 TEST(Translation, FunctionKeys) {
-    check(KeyLayout::Commander,
-          {
-              {keys::F(1), {}, keys::F(1)},
-              {keys::F(2), {}, keys::AltF(7)},
-              {keys::F(3), {}, ch('z')},
-              {keys::F(4), {}, ch('f')},
-              {keys::F(5), {}, ch('c')},
-              {keys::F(5), with_selected(), keys::Alt('c')},
-              {keys::F(6), {}, cc::RenameOrMove},
-              {keys::F(7), {}, keys::ShiftF(5)},
-              {keys::F(8), {}, ch('d')},
-              {keys::F(8), with_selected(), keys::Alt('d')},
-              {keys::F(9), {}, kOpenMenuBar},
-              {keys::F(10), {}, keys::Esc},
-              {keys::Esc, {}, keys::Esc},
-              // A user function-key set takes F5..F10 over, and only those.
-              {keys::F(5), with_user_keys(), keys::F(5)},
-              {keys::F(8), with_user_keys(), keys::F(8)},
-              {keys::F(10), with_user_keys(), keys::F(10)},
-              {keys::F(3), with_user_keys(), ch('z')},
-              {keys::AltF(1), {}, keys::AltF(1)},
-              {keys::AltF(2), {}, keys::AltF(2)},
-              {keys::AltF(3), {}, ch('v')},
-              {keys::AltF(4), {}, ch('e')},
-              {keys::AltF(7), {}, mc::TextSearchRecursive},
-              {keys::AltF(9), {}, ch('.')},
-              {keys::AltF(10), {}, ch('t')},
-              {keys::CtrlF(1), {}, cc::ToggleTwoLists},
-              {keys::CtrlF(2), {}, ch('*')},
-              {keys::CtrlF(3), {}, mc::SortName},
-              {keys::CtrlF(4), {}, mc::SortExtension},
-              {keys::CtrlF(5), {}, mc::SortDate},
-              {keys::CtrlF(6), {}, mc::SortSize},
-              {keys::CtrlF(7), {}, mc::Unsorted},
-              {keys::CtrlF(8), {}, keys::ShiftF(3)},
-              {keys::CtrlF(9), {}, mc::Print},
-              {keys::CtrlF(10), {}, keys::Ins},
-          });
+    check(KeyLayout::Commander, {
+                                    {keys::F(1), {}, keys::F(1)},
+                                    {keys::F(2), {}, keys::AltF(7)},
+                                    {keys::F(3), {}, ch('z')},
+                                    {keys::F(4), {}, ch('f')},
+                                    {keys::F(5), {}, ch('c')},
+                                    {keys::F(5), with_selected(), keys::Alt('c')},
+                                    {keys::F(6), {}, cc::RenameOrMove},
+                                    {keys::F(7), {}, keys::ShiftF(5)},
+                                    {keys::F(8), {}, ch('d')},
+                                    {keys::F(8), with_selected(), keys::Alt('d')},
+                                    {keys::F(9), {}, kOpenMenuBar},
+                                    {keys::F(10), {}, keys::Esc},
+                                    {keys::Esc, {}, keys::Esc},
+                                    // A user function-key set takes F5..F10 over, and only those.
+                                    {keys::F(5), with_user_keys(), keys::F(5)},
+                                    {keys::F(8), with_user_keys(), keys::F(8)},
+                                    {keys::F(10), with_user_keys(), keys::F(10)},
+                                    {keys::F(3), with_user_keys(), ch('z')},
+                                    {keys::AltF(1), {}, keys::AltF(1)},
+                                    {keys::AltF(2), {}, keys::AltF(2)},
+                                    {keys::AltF(3), {}, ch('v')},
+                                    {keys::AltF(4), {}, ch('e')},
+                                    {keys::AltF(7), {}, mc::TextSearchRecursive},
+                                    {keys::AltF(9), {}, ch('.')},
+                                    {keys::AltF(10), {}, ch('t')},
+                                    {keys::CtrlF(1), {}, cc::ToggleTwoLists},
+                                    {keys::CtrlF(2), {}, ch('*')},
+                                    {keys::CtrlF(3), {}, mc::SortName},
+                                    {keys::CtrlF(4), {}, mc::SortExtension},
+                                    {keys::CtrlF(5), {}, mc::SortDate},
+                                    {keys::CtrlF(6), {}, mc::SortSize},
+                                    {keys::CtrlF(7), {}, mc::Unsorted},
+                                    {keys::CtrlF(8), {}, keys::ShiftF(3)},
+                                    {keys::CtrlF(9), {}, mc::Print},
+                                    {keys::CtrlF(10), {}, keys::Ins},
+                                });
 }
 
 TEST(Translation, OtherKeys) {
-    TranslationContext text, user_screen, ctrl, in_archive;
+    TranslationContext text, user_screen, ctrl;
     text.command_line_text = true;
     user_screen.user_screen = true;
     ctrl.ctrl_held = true;
-    in_archive.archive_panel = true;
     const KeyCode ctrl_pgup = *KeyCode::from_name("CTRL_PgUp");
     const KeyCode ctrl_pgdn = *KeyCode::from_name("CTRL_PgDn");
     check(KeyLayout::Commander,
@@ -355,10 +376,6 @@ TEST(Translation, OtherKeys) {
               {keys::GrayStar, {}, ch('-')},
               {keys::GrayPlus, {}, ch('s')},
               {keys::GrayMinus, {}, ch('u')},
-              {mc::Blank1, {}, cc::ToggleHalfHeight},
-              {mc::Blank1, in_archive, KeyCode()},
-              {mc::Blank1, user_screen, KeyCode()},
-              {mc::Blank2, {}, mc::Blank2},
               // Alt-letters search; Alt-digits and plain letters pass.
               {keys::Alt('k'), {}, cc::quick_search('K')},
               {keys::Alt('c'), {}, cc::quick_search('C')},
@@ -375,7 +392,6 @@ TEST(Translation, OtherLayoutsPassEveryKey) {
                           {keys::Enter, on(CursorEntry::File, "a.zip"), keys::Enter},
                           {keys::Alt('k'), {}, keys::Alt('k')},
                           {keys::Ctrl('e'), {}, keys::Ctrl('e')},
-                          {mc::Blank1, {}, mc::Blank1},
                       });
 }
 

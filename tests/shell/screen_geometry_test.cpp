@@ -116,14 +116,16 @@ void check_rectangles(const ScreenGeometry& g) {
         {g.tree_list, interior(g.tree)}, {g.counters1, g.panel1}, {g.counters2, g.panel2},
         {g.command_line, g.command_window}};
     for (const auto& [in, out] : nested) {
-        if (present(in)) EXPECT_TRUE(inside(in, out)) << ::testing::PrintToString(box(in));
+        if (!present(in)) continue;
+        EXPECT_TRUE(inside(in, out)) << ::testing::PrintToString(box(in));
     }
     EXPECT_GT(g.list1.h, 0);
     EXPECT_FALSE(overlap(g.list1, g.counters1));
     EXPECT_FALSE(overlap(g.list2, g.counters2));
     // The overlays take the bottom two rows.
     for (const Rect& r : {g.user_fkey_bar, g.tree_key_bar}) {
-        if (present(r)) EXPECT_EQ(box(r), box({0, g.rows - 2, g.columns, 2}));
+        if (!present(r)) continue;
+        EXPECT_EQ(box(r), box({0, g.rows - 2, g.columns, 2}));
     }
 }
 
