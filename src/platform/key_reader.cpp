@@ -298,6 +298,8 @@ bool KeyReader::handle_global(KeyCode k) {
 }
 
 KeyCode KeyReader::get_key() {
+    // A suppression covers the time between suppress_wakeup and the next call here.
+    wake_suppressed_ = false;
     for (;;) {
         if (replaying()) {
             // The user may stop a replay with Esc at any time.
@@ -305,7 +307,6 @@ KeyCode KeyReader::get_key() {
                 const KeyCode typed = read_key();
                 if (typed == keys::Esc) {
                     replay_left_ = 0;
-                    wake_suppressed_ = false;
                     return last_key_ = KeyCode();
                 }
             }
@@ -314,28 +315,45 @@ KeyCode KeyReader::get_key() {
                 replay_pos_ = 0;
                 --replay_left_;
             }
-            wake_suppressed_ = false;
+            return last_key_ = k;
+        }
+        if (!typeahead_.empty()) {
+            // Keys read ahead by the break-in poll went through the global keys there.
+            const KeyCode k = typeahead_.front();
+            typeahead_.pop_front();
+            record(k);
             return last_key_ = k;
         }
         const KeyCode k = read_key();
-        if (k == keys::WakeUp && wake_suppressed_) continue;
-        wake_suppressed_ = false;
         // Mouse keys are never global keys, though Ctrl or Alt held over a zone key
         // can give the code of one (0x0503 + 0x0300 is ALT_2).
         if (!last_from_mouse_ && handle_global(k)) continue;
-        if (recording_) {
-            if (macro_.size() >= kMacroCapacity) {
-                recording_ = false;
-                if (hooks_.message) hooks_.message(" Macro too long, stopped ", 1300);
-            } else {
-                macro_.push_back(k);
-            }
-        }
+        record(k);
         return last_key_ = k;
     }
 }
 
+// While recording, every delivered key goes into the macro, up to its capacity.
+void KeyReader::record(KeyCode k) {
+    if (!recording_) return;
+    if (macro_.size() >= kMacroCapacity) {
+        recording_ = false;
+        if (hooks_.message) hooks_.message(" Macro too long, stopped ", 1300);
+        return;
+    }
+    macro_.push_back(k);
+}
+
 KeyCode KeyReader::poll_key() {
+    if (!typeahead_.empty()) {
+        const KeyCode k = typeahead_.front();
+        typeahead_.pop_front();
+        return last_key_ = k;
+    }
+    return poll_new_key();
+}
+
+KeyCode KeyReader::poll_new_key() {
     if (!backend_.input_pending() && !decoder_.deadline()) return KeyCode();
     // Something arrived: take it if it makes a whole key now, without blocking.
     for (;;) {
@@ -354,11 +372,15 @@ bool KeyReader::break_requested() {
     poll_count_ = 0;
     last_poll_ = now;
     if (signals::interrupted() || signals::terminate_requested()) return true;
-    const KeyCode k = poll_key();
-    return k == keys::Esc || k == keys::Ctrl('c');
+    const KeyCode k = poll_new_key();
+    if (k == keys::Esc || k == keys::Ctrl('c')) return true;
+    // Any other key typed ahead during a long operation is kept for get_key.
+    if (k) typeahead_.push_back(k);
+    return false;
 }
 
 void KeyReader::flush_input() {
+    typeahead_.clear();
     backend_.flush_input();
     decoder_.reset();
 }

@@ -4,8 +4,10 @@
 // (F1 help, F12 repaint, Alt-1/2/3 macros, Alt-F7 user menu).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -56,7 +58,8 @@ public:
     bool break_requested();
     // Discards pending input.
     void flush_input();
-    // Wakes the reader with the wake-up key (from any thread), unless suppressed.
+    // Wakes the reader with the wake-up key, unless suppressed. Suppression lasts until
+    // the next get_key call.
     void inject_wakeup();
     void suppress_wakeup() { wake_suppressed_ = true; }
 
@@ -89,6 +92,8 @@ private:
     std::optional<KeyCode> translate(const InputEvent& ev);
     std::optional<KeyCode> translate_mouse(const MouseReport& m);
     void handle_raw(const RawInput& in);
+    KeyCode poll_new_key();                    // poll_key without the keys read ahead
+    void record(KeyCode k);
     std::optional<InputEvent> non_byte_event(const RawInput& in);
     bool handle_global(KeyCode k);             // true when the key was handled here
     void macro_toggle();
@@ -106,12 +111,13 @@ private:
     KeyCode last_key_;
     std::string paste_;
     std::optional<RawInput> stashed_;
+    std::deque<KeyCode> typeahead_;            // keys the break-in poll read but did not use
     int mouse_x_ = 0, mouse_y_ = 0;
     // The previous button event, for double clicks and right-button drags.
     int prev_x_ = -1, prev_y_ = -1;
     Clock::time_point prev_time_{};
     bool have_prev_ = false;
-    bool wake_suppressed_ = false;
+    std::atomic<bool> wake_suppressed_{false};  // read by the clock thread
     bool last_from_mouse_ = false;
     bool in_user_menu_ = false;
 

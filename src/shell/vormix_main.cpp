@@ -18,6 +18,7 @@
 #include "platform/terminal_console.h"
 #include "shell/key_diagnostic.h"
 #include "shell/start_options.h"
+#include "shell/start_sequence.h"
 #include "ui/key_hooks.h"
 #include "ui/out_of_memory.h"
 #include "ui/window.h"
@@ -33,51 +34,6 @@ std::chrono::milliseconds esc_delay_from_env() {
     const long ms = std::strtol(v, &end, 10);
     if (*end != '\0' || ms < 0 || ms > 5000) return std::chrono::milliseconds(25);
     return std::chrono::milliseconds(ms);
-}
-
-// Below 80 x 24 nothing fits: one centred line asks for a larger window.
-bool draw_too_small(Screen& s) {
-    ScreenImage& img = s.image();
-    if (img.columns() >= 80 && img.rows() >= 24) return false;
-    static constexpr std::string_view kText = "Please make the window at least 80 x 24";
-    img.fill({0, 0, img.columns(), img.rows()}, U' ', 0x07);
-    const int x = std::max(0, (img.columns() - static_cast<int>(kText.size())) / 2);
-    img.put_text(x, img.rows() / 2, kText, 0x0F);
-    s.cursor_shape(CursorShape::Hidden);
-    s.flush_screen();
-    return true;
-}
-
-// The screen shown until the file panels exist: what Vormix was started with.
-int run_start_screen(const StartOptions& opts, const AppDirs& dirs) {
-    Screen& s = screen();
-    auto draw = [&] {
-        ScreenImage& img = s.image();
-        if (draw_too_small(s)) return;
-        img.fill({0, 0, img.columns(), img.rows()}, U' ', 0x17);
-        img.fill({0, 0, img.columns(), 1}, U' ', 0x30);
-        img.put_text(1, 0, "Vormix " VORMIX_VERSION, 0x30);
-        const std::string os = os_text();
-        img.put_text(img.columns() - static_cast<int>(os.size()) - 1, 1, os, 0x1E);
-        int row = 3;
-        auto line = [&](const std::string& text) { img.put_text(2, row++, text, 0x17); };
-        line("Setup file:  " + setup_file_name(dirs));
-        line("Tree cache:  " + dirs.cache);
-        if (!opts.first_dir.empty()) line("Panel 1:     " + opts.first_dir);
-        if (!opts.second_dir.empty()) line("Panel 2:     " + opts.second_dir);
-        if (!opts.file_argument.empty()) line("File:        " + opts.file_argument);
-        ++row;
-        line("The file panels are not available yet in this build.");
-        line("Try `vormix --keys` to check your terminal's keys. Esc leaves.");
-        s.cursor_shape(CursorShape::Hidden);
-        s.flush_screen();
-    };
-    draw();
-    key_reader().hooks().resized = draw;
-    key_reader().hooks().repaint = draw;
-    for (;;) {
-        if (key_reader().get_key() == keys::Esc) return 0;
-    }
 }
 
 }  // namespace
@@ -131,7 +87,7 @@ int vormix_main(int argc, char** argv) {
         ensure_directory(dirs.config);
         loadSetup(setup_file_name(dirs));
     }
-    const int code = opts.action == StartAction::Keys ? run_key_diagnostic() : run_start_screen(opts, dirs);
+    const int code = opts.action == StartAction::Keys ? run_key_diagnostic() : run_start_sequence(opts, dirs);
     install_key_reader(nullptr);
     screen().attach(nullptr);
     term.close();

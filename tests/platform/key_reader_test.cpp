@@ -141,10 +141,14 @@ TEST_F(ReaderFixture, FocusPasteAndGlobalKeys) {
     console.push_key(keys::AltF(7));
     EXPECT_EQ(reader.get_key(), keys::AltF(7));
 
-    // A suppressed wake-up is swallowed once.
+    // A wake-up injected while suppressed is not posted; the next get_key ends the
+    // suppression, so a later one arrives.
     reader.suppress_wakeup();
-    console.push_keys({keys::WakeUp, KeyCode('r')});
+    reader.inject_wakeup();
+    console.push_key(KeyCode('r'));
     EXPECT_EQ(reader.get_key(), KeyCode('r'));
+    reader.inject_wakeup();
+    EXPECT_EQ(reader.get_key(), keys::WakeUp);
 }
 
 TEST_F(ReaderFixture, BreakInPollIsRateLimited) {
@@ -157,6 +161,15 @@ TEST_F(ReaderFixture, BreakInPollIsRateLimited) {
     console.push_key(keys::Ctrl('c'));
     calls = 0;
     while (!reader.break_requested()) ASSERT_LT(++calls, 5000);
+    // Keys typed ahead that are not a break survive the poll, in order.
+    console.push_keys({KeyCode('a'), keys::F(5)});
+    calls = 0;
+    while (console.pending() > 0) {
+        EXPECT_FALSE(reader.break_requested());
+        ASSERT_LT(++calls, 5000);
+    }
+    EXPECT_EQ(reader.get_key(), KeyCode('a'));
+    EXPECT_EQ(reader.get_key(), keys::F(5));
 }
 
 TEST_F(ReaderFixture, EscTimerResolvesALoneEsc) {

@@ -1,0 +1,708 @@
+// The file loop: opening one creates the panels and enters the start directories; the
+// loop reads keys, offers them to the menu bar, looks their command up in the command
+// table of the key layout and carries out what that command asks to refresh.
+#include "shell/file_loop.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "config/last_dirs.h"
+#include "config/setup_file.h"
+#include "panels/cursor_move.h"
+#include "panels/directory_reader.h"
+#include "panels/drives_ui.h"
+#include "panels/panel.h"
+#include "panels/panel_view.h"
+#include "panels/selection.h"
+#include "panels/sort.h"
+#include "platform/key_reader.h"
+#include "platform/screen.h"
+#include "shell/command_table.h"
+#include "shell/layout_translation.h"
+#include "shell/screen_geometry.h"
+#include "text/width.h"
+#include "ui/colors.h"
+#include "ui/menu_bar.h"
+#include "ui/menu_tables.h"
+#include "ui/message_box.h"
+#include "ui/window.h"
+
+namespace vx {
+
+namespace {
+
+int g_loops = 0;
+std::string g_last_dirs_file;
+void (*g_backdrop)() = nullptr;
+std::function<void()> g_key_wait_hook;
+
+// The one-line key bar of the COMMANDER layout.
+constexpr std::string_view kCommanderKeyBar =
+    " ^1Help   ^2Menue  ^3View  ^4Edit  ^5Copy  ^6RenMov  ^7MkDir  ^8Delete  ^9PullDn  ^1^0Quit";
+
+// The ARBOR layout needs the tree window, which is not built yet: it runs as VORMIX.
+KeyLayout key_layout_in_force() {
+    return setup().keyLayout == static_cast<int>(KeyLayout::Commander) ? KeyLayout::Commander
+                                                                       : KeyLayout::Vormix;
+}
+
+std::uint32_t display_form_for(int mode) {
+    static constexpr std::array<std::uint32_t, 3> kForms{kDisplayShort, kDisplayFull, kDisplayLong};
+    return mode >= 0 && mode < 3 ? kForms[static_cast<std::size_t>(mode)] : kDisplayShort;
+}
+
+// Space: short, full, long and round again.
+std::uint32_t next_display_form(const Panel& panel) {
+    switch (display_form(panel)) {
+        case kDisplayShort: return kDisplayFull;
+        case kDisplayFull: return kDisplayLong;
+        default: return kDisplayShort;
+    }
+}
+
+ReadOptions read_options() {
+    ReadOptions o;
+    o.sort = static_cast<SortMode>(std::clamp<int>(setup().sortMode, 0, 5));
+    o.show_hidden = preference(Pref::ShowHidden) != 0;
+    o.drives = &drive_table();
+    return o;
+}
+
+std::string current_directory() {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::current_path(ec);
+    return ec ? std::string("/") : p.string();
+}
+
+// A start directory that exists is entered; anything else leaves the panel where the
+// program is, without a word.
+void enter_start_directory(Panel& panel, const std::string& dir) {
+    if (!dir.empty()) {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(dir, ec).lexically_normal();
+        if (!ec && std::filesystem::is_directory(full, ec)) {
+            std::string path = full.string();
+            while (path.size() > 1 && path.back() == '/') path.pop_back();
+            change_panel_directory(panel, path);
+        }
+    }
+    if (panel.path.empty()) panel.path = current_directory();
+    read_directory(panel, read_options());
+}
+
+std::unique_ptr<Panel> make_panel(std::uint32_t layout, const std::string& dir) {
+    auto panel = std::make_unique<Panel>();
+    panel->layout = layout;
+    panel->display_flags = display_form_for(setup().fileDisplay);
+    panel->mask = "*.*";
+    enter_start_directory(*panel, dir);
+    return panel;
+}
+
+// Puts the cursor on list position `index`, scrolling the way a user's moves would.
+void place_cursor_at(Panel& panel, std::size_t index) {
+    panel.cursor_index = 0;
+    panel.cursor_row = 1;
+    panel.cursor_x = 1;
+    index = std::min(index, panel.entries.empty() ? 0 : panel.entries.size() - 1);
+    for (std::size_t i = 0; i < index; ++i) move_cursor(panel, CursorMove::Down);
+}
+
+void place_cursor_on(Panel& panel, std::string_view name) {
+    for (std::size_t i = 0; i < panel.entries.size(); ++i) {
+        if (panel.entries[i].name() == name) return place_cursor_at(panel, i);
+    }
+    place_cursor_at(panel, 0);
+}
+
+// "C:" for the third drive: change_panel_directory takes it to the directory last shown
+// on that drive.
+std::string drive_path(int index) { return std::string(1, static_cast<char>('A' + index)) + ":"; }
+
+std::string parent_of(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+std::string child_of(const std::string& path, const std::string& name) {
+    return path == "/" ? "/" + name : path + "/" + name;
+}
+
+// Below 80 x 24 nothing fits: one centred line asks for a larger window.
+bool draw_too_small() {
+    Screen& s = screen();
+    ScreenImage& img = s.image();
+    if (img.columns() >= 80 && img.rows() >= 24) return false;
+    static constexpr std::string_view kText = "Please make the window at least 80 x 24";
+    img.fill({0, 0, img.columns(), img.rows()}, U' ', 0x07);
+    const int x = std::max(0, (img.columns() - static_cast<int>(kText.size())) / 2);
+    img.put_text(x, img.rows() / 2, kText, 0x0F);
+    s.flush_screen();
+    return true;
+}
+
+void open_at(WindowSlot& slot, const Rect& r, std::uint8_t body, std::uint8_t frame,
+             std::int32_t flags) {
+    if (r.w > 0 && r.h > 0) openWindow(slot, r.x + 1, r.y + 1, r.w, r.h, body, frame, flags);
+}
+
+class FileLoop {
+public:
+    FileLoop(std::unique_ptr<Panel> first, std::unique_ptr<Panel> second, std::uint32_t layout)
+        : layout_(layout) {
+        panels_[0] = std::move(first);
+        panels_[1] = std::move(second);
+    }
+    int run();
+    Panel& first() { return *panels_[0]; }
+    Panel* second() { return panels_[1].get(); }
+
+private:
+    bool two_lists() const { return layout_ == kLayoutTwoLists && panels_[1]; }
+    Panel& active() { return *panels_[active_]; }
+    void lay_out();
+    void open_windows();
+    void close_windows();
+    void forget_windows();
+    void fit_panel(Panel& panel, Window* window, const Rect& frame, const Rect& list);
+    void draw_key_bar();
+    void draw_command_line();
+    void draw_panel_whole(int i);
+    void draw_cursor_line(int i, bool cursor);
+    void draw_all();
+    Window* counters_window(const Panel& p) const;
+    void dispatch(KeyCode code);
+    Refresh run_command(const Command& c, KeyCode code);
+    void refresh(Refresh level);
+    Refresh set_display_form(std::uint32_t form);
+    void set_sort(int mode);
+    void resort_keeping_cursor(Panel& panel);
+    bool wake_up_allowed() const;
+    void move(CursorMove m);
+    void enter();
+    void go_up();
+    bool change_to(std::string path, std::string_view cursor_name);
+    Refresh other_panel();
+    void next_layout();
+    void reread(Panel& panel);
+    void quit();
+    Refresh nested_loop();
+    Refresh toggle_half_height();
+    void click(bool select);
+    void toggle_and_advance();
+    int panel_under_mouse() const;
+
+    std::array<std::unique_ptr<Panel>, 2> panels_;
+    std::uint32_t layout_;
+    int active_ = 0;
+    KeyLayout keys_ = key_layout_in_force();
+    ViewOptions view_;
+    ScreenGeometry geometry_;
+    std::array<WindowSlot, 2> panel_slots_;
+    WindowSlot info_slot_, command_slot_, key_bar_slot_;
+    bool leave_ = false;
+    int outcome_ = kOutcomeLeave;
+};
+
+void FileLoop::fit_panel(Panel& panel, Window* window, const Rect& frame, const Rect& list) {
+    panel.window = window;
+    panel.layout = layout_;
+    panel.x = frame.x + 1;
+    panel.y = frame.y + 1;
+    panel.width = frame.w;
+    panel.height = frame.h;
+    panel.rows = std::max(list.h, 1);
+    panel.column_width = column_width(panel, frame.w, view_);
+    place_cursor_at(panel, static_cast<std::size_t>(std::max(panel.cursor_index, 0)));
+}
+
+void FileLoop::open_windows() {
+    const std::uint8_t body = colour(ColorRole::Main), frame = colour(ColorRole::MainFrame);
+    const std::int32_t flags = FrameDouble | ClearOnOpen;
+    open_at(panel_slots_[0], geometry_.panel1, body, frame, flags);
+    if (two_lists()) open_at(panel_slots_[1], geometry_.panel2, body, frame, flags);
+    open_at(info_slot_, geometry_.info_column, body, frame, flags);
+    const std::uint8_t bar = colour(ColorRole::Pulldown);
+    open_at(command_slot_, geometry_.command_line, body, body, ClearOnOpen);
+    open_at(key_bar_slot_, geometry_.key_bar, bar, bar, ClearOnOpen);
+}
+
+// Leaving: each window gives back what it covered, the last opened first.
+void FileLoop::close_windows() {
+    destroyWindow(key_bar_slot_);
+    destroyWindow(command_slot_);
+    destroyWindow(info_slot_);
+    destroyWindow(panel_slots_[1]);
+    destroyWindow(panel_slots_[0]);
+    for (auto& p : panels_) {
+        if (p) p->window = nullptr;
+    }
+}
+
+// A new layout draws everything again, so what the old windows covered does not matter.
+void FileLoop::forget_windows() {
+    for (WindowSlot* s : {&key_bar_slot_, &command_slot_, &info_slot_, &panel_slots_[1],
+                          &panel_slots_[0]}) {
+        forgetWindow(*s);
+    }
+    for (auto& p : panels_) {
+        if (p) p->window = nullptr;
+    }
+}
+
+// Computes the geometry for the screen as it is now, opens the windows and draws all.
+// The panels keep their lists, marks and cursor entries.
+void FileLoop::lay_out() {
+    forget_windows();
+    Screen& s = screen();
+    s.image().fill({0, 0, s.columns(), s.rows()}, fillCharacter(), colour(ColorRole::Background));
+    if (g_backdrop) g_backdrop();
+    if (draw_too_small()) return;
+    GeometryInput in;
+    in.columns = s.columns();
+    in.rows = s.rows();
+    in.display_layout = two_lists() ? kLayoutTwoLists : kLayoutSingle;
+    in.key_layout = keys_;
+    in.commander_menu_bar = keys_ == KeyLayout::Commander && preference(Pref::PulldownInFirstLine) != 0;
+    in.half_height = keys_ == KeyLayout::Commander && setup().halfHeightMode != 0;
+    geometry_ = compute_geometry(in);
+    view_.key_layout = static_cast<int>(keys_);
+    view_.wide_screen = s.columns() > 80;
+    view_.loop_depth = g_loops;
+    s.begin_hold(1);
+    if (geometry_.menu_bar.w > 0) runMenuBar(mainMenuBar(static_cast<int>(keys_)), true);
+    open_windows();
+    if (two_lists()) {
+        fit_panel(first(), panel_slots_[0].get(), geometry_.panel1, geometry_.list1);
+        fit_panel(*second(), panel_slots_[1].get(), geometry_.panel2, geometry_.list2);
+    } else {
+        fit_panel(active(), panel_slots_[0].get(), geometry_.panel1, geometry_.list1);
+    }
+    key_reader().install_mouse_zones(main_screen_zones(geometry_, in));
+    draw_key_bar();
+    draw_all();
+    s.end_hold(1);
+    s.cursor_shape(CursorShape::Hidden);
+    s.flush_screen();
+}
+
+// VORMIX: the labels of the command-window keys that are switched on, each at the first
+// column of its mouse zone. COMMANDER: its one fixed line.
+void FileLoop::draw_key_bar() {
+    Window* w = key_bar_slot_.get();
+    if (!w) return;
+    selectWindow(w);
+    if (keys_ == KeyLayout::Commander) {
+        printHotText(1, 1, kCommanderKeyBar, w->width, 1);
+        return;
+    }
+    for (const KeyBarField& f : key_bar_fields()) {
+        const auto index = commandWindowKeyIndex(KeyCode(f.left_key));
+        if (index && commandWindowKeyState(*index) == WindowKeyState::Off) continue;
+        const int width = text::display_width(f.label);
+        if (f.x1 + width - 1 > w->width) continue;
+        printHotText(f.x1, w->height - f.row + 1, f.label, width, 0);
+    }
+}
+
+// COMMANDER: the command input row shows the active panel's directory as its prompt.
+void FileLoop::draw_command_line() {
+    Window* w = command_slot_.get();
+    if (!w) return;
+    selectWindow(w);
+    writeField(shortenLeft(active().path, w->width - 2) + ">", 1, 1, w->width, FieldPad);
+}
+
+void FileLoop::draw_panel_whole(int i) {
+    Panel& p = *panels_[i];
+    if (!p.window) return;
+    draw_panel(p, nullptr, view_);
+    if (i != active_) draw_cursor_line(i, false);
+    // The directory stands in the top frame line, over whatever the last one left there.
+    setFrameStyle(p.window, FrameDouble);
+    selectWindow(p.window);
+    const std::string title = " " + shortenLeft(p.path, std::max(p.width - 6, 4)) + " ";
+    writeField(title, 3, 0, text::display_width(title) - 1, FieldFrameColour);
+    Window* counters = counters_window(p);
+    if (i == active_ || counters == p.window) {
+        draw_counter_labels(counters, p, view_);
+        draw_counters(counters, p.cursor_node(), p, view_);
+    }
+}
+
+// The information column beside a single list, else the panel's own bottom rows.
+Window* FileLoop::counters_window(const Panel& p) const {
+    const bool column = counter_block(p, view_) == CounterBlock::InfoColumn && info_slot_;
+    return column ? info_slot_.get() : p.window;
+}
+
+void FileLoop::draw_cursor_line(int i, bool cursor) {
+    Panel& p = *panels_[i];
+    const EntryNode* node = p.cursor_node();
+    if (!p.window || !node || node->is_placeholder()) return;
+    draw_entry(p, *node, p.cursor_x, p.cursor_row, std::max(p.column_width, 1), p.window->colour,
+               cursor, view_);
+}
+
+void FileLoop::draw_all() {
+    if (two_lists()) draw_panel_whole(1 - active_);
+    draw_panel_whole(active_);
+    draw_command_line();
+}
+
+// One pass of the loop body for a key already read.
+void FileLoop::dispatch(KeyCode key) {
+    // A screen too small for the panels shows only its request; Esc still leaves.
+    if (!active().window) {
+        if (key == keys::Esc) quit();
+        return;
+    }
+    if (key == keys::WheelUp || key == keys::WheelDown)
+        return move(key == keys::WheelUp ? CursorMove::Up : CursorMove::Down);
+    KeyCode code = runMenuBar(mainMenuBar(static_cast<int>(keys_)), false, key);
+    if (code.none()) return;
+    if (keys_ == KeyLayout::Commander) {
+        const EntryNode* node = active().cursor_node();
+        TranslationContext ctx;
+        ctx.selected = active().selected_count;
+        ctx.cursor = !node ? CursorEntry::Nothing
+                     : node->is_directory() ? CursorEntry::Directory : CursorEntry::File;
+        if (node) ctx.cursor_name = node->name();
+        code = translate(keys_, code, ctx);
+        if (code.none()) return;
+    }
+    const Command* c = lookup(keys_, code);
+    if (!c) return;
+    if (c->pending) {
+        showMessage(kNotAvailableText);
+        return;
+    }
+    const Refresh level = run_command(*c, code);
+    if (!leave_) refresh(level);
+}
+
+// Runs one command and returns the refresh it leaves behind: the table's level, except
+// where the command knows better.
+Refresh FileLoop::run_command(const Command& c, KeyCode code) {
+    switch (c.id) {
+        case CommandId::Nothing:
+        case CommandId::ShiftState:
+        case CommandId::Refresh: break;
+        case CommandId::Quit: quit(); break;
+        case CommandId::Restart:
+            outcome_ = kOutcomeRestart;
+            leave_ = true;
+            break;
+        case CommandId::WakeUp: return wake_up_allowed() ? Refresh::BothPanels : Refresh::None;
+        case CommandId::CursorUp: move(CursorMove::Up); break;
+        case CommandId::CursorDown: move(CursorMove::Down); break;
+        case CommandId::CursorLeft:
+        case CommandId::PageUp: move(CursorMove::ColumnBack); break;
+        case CommandId::CursorRight:
+        case CommandId::PageDown: move(CursorMove::ColumnForward); break;
+        case CommandId::CursorHome: move(CursorMove::Home); break;
+        case CommandId::CursorEnd: move(CursorMove::End); break;
+        case CommandId::Enter: enter(); break;
+        case CommandId::ParentDirectory: go_up(); break;
+        case CommandId::RootDirectory: change_to("/", ""); break;
+        case CommandId::DriveByLetter: change_to(drive_path(c.index(code)), ""); break;
+        case CommandId::ToggleSelect: toggle_and_advance(); break;
+        case CommandId::OtherPanel: return other_panel();
+        case CommandId::NextLayout: next_layout(); break;
+        case CommandId::ToggleTwoLists:
+            next_layout();
+            setup().startLayout = static_cast<std::int16_t>(layout_);
+            break;
+        case CommandId::SwapWindows:
+            if (!two_lists()) return Refresh::None;
+            std::swap(panels_[0], panels_[1]);
+            active_ = 1 - active_;
+            return Refresh::Screen;
+        case CommandId::ToggleHalfHeight: return toggle_half_height();
+        case CommandId::NextDisplayMode: return set_display_form(next_display_form(active()));
+        case CommandId::DisplayActive: return set_display_form(display_form_for(c.param));
+        case CommandId::SortActive: set_sort(c.param); break;
+        case CommandId::NextFileList: return nested_loop();
+        case CommandId::ListClick: click(false); break;
+        case CommandId::ListDoubleClick:
+            click(false);
+            enter();
+            break;
+        case CommandId::ListRightClick: click(true); break;
+        default:
+            // Commands this loop does not carry out yet say so instead of doing nothing.
+            showMessage(kNotAvailableText);
+            return Refresh::None;
+    }
+    return c.refresh;
+}
+
+// Carries out a refresh level for the active panel (or both, where the level says so).
+void FileLoop::refresh(Refresh level) {
+    switch (level) {
+        case Refresh::BackAndReRead:
+            if (::chdir(active().path.c_str()) != 0) {
+                // The directory vanished while the other loop ran: the re-read shows it.
+            }
+            [[fallthrough]];
+        case Refresh::BothPanels:
+        case Refresh::TargetPanel:
+            reread(first());
+            if (second()) reread(*second());
+            return level == Refresh::BackAndReRead ? lay_out() : draw_all();
+        case Refresh::ReReadIfMoved:
+        case Refresh::ReRead:
+        case Refresh::AfterCommand:
+            reread(active());
+            return draw_all();
+        case Refresh::Resort:
+        case Refresh::Refilter:
+            resort_keeping_cursor(active());
+            return draw_all();
+        case Refresh::Redraw: return draw_all();
+        case Refresh::Screen: return lay_out();
+        case Refresh::None:
+        case Refresh::Entry:
+        case Refresh::ByCommand:
+        case Refresh::Leave: return;
+    }
+}
+
+void FileLoop::move(CursorMove m) {
+    Panel& p = active();
+    const int before_index = p.cursor_index, before_row = p.cursor_row, before_x = p.cursor_x;
+    const CursorChange change = move_cursor(p, m);
+    if (change == CursorChange::None) {
+        if (m == CursorMove::ColumnBack && p.cursor_index == 0) go_up();
+        return;
+    }
+    if (change == CursorChange::Scrolled || !p.window) return draw_panel_whole(active_);
+    screen().begin_hold(1);
+    const EntryNode& old = p.entries[static_cast<std::size_t>(before_index)];
+    if (!old.is_placeholder())
+        draw_entry(p, old, before_x, before_row, std::max(p.column_width, 1), p.window->colour,
+                   false, view_);
+    draw_cursor_line(active_, true);
+    draw_counters(counters_window(p), p.cursor_node(), p, view_);
+    screen().end_hold(1);
+    screen().flush_screen();
+}
+
+// Changes the active panel to `path` and reads it; the cursor goes to `cursor_name`.
+bool FileLoop::change_to(std::string path, std::string_view cursor_name) {
+    Panel& p = active();
+    if (change_panel_directory(p, path) != 0) {
+        screen().beep();
+        return false;
+    }
+    read_directory(p, read_options());
+    place_cursor_on(p, cursor_name);
+    draw_panel_whole(active_);
+    draw_command_line();
+    return true;
+}
+
+void FileLoop::enter() {
+    Panel& p = active();
+    EntryNode* node = p.cursor_node();
+    if (!node || node->is_placeholder()) return;
+    if (node->is_parent()) return go_up();
+    if (node->is_directory()) {
+        change_to(child_of(p.path, node->name()), "..");
+        return;
+    }
+    // On a file Enter selects or deselects it and moves on.
+    toggle_and_advance();
+}
+
+void FileLoop::go_up() {
+    const std::string path = active().path;
+    if (path == "/") return;
+    change_to(parent_of(path), path.substr(path.find_last_of('/') + 1));
+}
+
+// "!": the entry's selection flips and the cursor moves on, so a run of "!" selects a run.
+void FileLoop::toggle_and_advance() {
+    toggle_selection(active());
+    move_cursor(active(), CursorMove::Down);
+    draw_panel_whole(active_);
+}
+
+// The list whose window holds the mouse cell, or -1.
+int FileLoop::panel_under_mouse() const {
+    const KeyReader& reader = key_reader();
+    for (int i = 0; i < 2; ++i) {
+        const Window* w = panels_[i] ? panels_[i]->window : nullptr;
+        if (w && reader.mouse_x() >= w->left && reader.mouse_x() < w->left + w->width &&
+            reader.mouse_y() >= w->top && reader.mouse_y() < w->top + w->height)
+            return i;
+    }
+    return -1;
+}
+
+// A click into the other list makes it active (as Tab); in the active list the cursor
+// goes to the entry clicked, and the right button selects it too.
+void FileLoop::click(bool select) {
+    const int i = panel_under_mouse();
+    if (i < 0) return;
+    if (i != active_) other_panel();
+    Panel& p = active();
+    const int cw = std::max(p.column_width, 1), rows = std::max(p.rows, 1);
+    const int column = (key_reader().mouse_x() - p.window->left - 1) / cw;
+    const int row = key_reader().mouse_y() - p.window->top - 1;
+    if (row < 0 || row >= rows || column < 0) return;
+    const int top = p.cursor_index - ((p.cursor_x - 1) / cw * rows + p.cursor_row - 1);
+    const int target = top + column * rows + row;
+    if (target >= static_cast<int>(p.entries.size())) return;
+    while (p.cursor_index < target) move(CursorMove::Down);
+    while (p.cursor_index > target) move(CursorMove::Up);
+    if (select) toggle_and_advance();
+}
+
+// Tab: the other list becomes the active one, and the program's directory follows it.
+Refresh FileLoop::other_panel() {
+    if (!two_lists()) return Refresh::None;
+    active_ = 1 - active_;
+    return ::chdir(active().path.c_str()) == 0 ? Refresh::Redraw : Refresh::ReRead;
+}
+
+// SHIFT_F3 steps between one list and two lists until the tree layouts exist.
+void FileLoop::next_layout() {
+    if (layout_ == kLayoutTwoLists) {
+        layout_ = kLayoutSingle;
+        if (active_ == 1) std::swap(panels_[0], panels_[1]);
+        active_ = 0;
+    } else {
+        layout_ = kLayoutTwoLists;
+        if (!panels_[1]) panels_[1] = make_panel(kLayoutTwoLists, active().path);
+    }
+    for (auto& p : panels_) {
+        if (p) p->layout = layout_;
+    }
+}
+
+// Re-reads a panel keeping its marks and, where it still exists, its cursor entry.
+void FileLoop::reread(Panel& panel) {
+    const EntryNode* node = panel.cursor_node();
+    const std::string name = node ? node->name() : std::string();
+    refresh_directory(panel, read_options());
+    place_cursor_on(panel, name);
+}
+
+// The wake-up re-read would replace a search result by the directory's listing: a find
+// list stays as it is.
+bool FileLoop::wake_up_allowed() const {
+    for (const auto& p : panels_) {
+        if (p && p->is_find_list()) return false;
+    }
+    return true;
+}
+
+Refresh FileLoop::set_display_form(std::uint32_t form) {
+    active().display_flags = (active().display_flags & ~kDisplayFormMask) | form;
+    return Refresh::Screen;
+}
+
+void FileLoop::set_sort(int mode) { setup().sortMode = static_cast<std::int16_t>(mode); }
+
+void FileLoop::resort_keeping_cursor(Panel& panel) {
+    const EntryNode* node = panel.cursor_node();
+    const std::string name = node ? node->name() : std::string();
+    resort(panel.entries, read_options().sort);
+    place_cursor_on(panel, name);
+}
+
+// Esc: a nested loop ends at once; the outermost asks first when the user wants that.
+void FileLoop::quit() {
+    if (g_loops == 1 && preference(Pref::ConfirmExit) != 0 && askYesNo(1, " Exit Vormix ? ") != 'Y')
+        return;
+    leave_ = true;
+    outcome_ = kOutcomeLeave;
+}
+
+// F4: a further loop with fresh panels on the active panel's directory. A restart it asks
+// for goes on to the pass; otherwise this loop reads its directories again.
+Refresh FileLoop::nested_loop() {
+    if (g_loops >= kMaxFileLoops) return Refresh::None;
+    const int outcome = open_file_loop(layout_, active().path, two_lists() ? second()->path : "");
+    if (outcome != kOutcomeRestart && outcome != kOutcomeRestartUserMenu) return Refresh::BackAndReRead;
+    outcome_ = outcome;
+    leave_ = true;
+    return Refresh::None;
+}
+
+// COMMANDER: the panels go to the lower half of the screen or back, which needs a new
+// screen; an archive panel stays as it is.
+Refresh FileLoop::toggle_half_height() {
+    if (keys_ != KeyLayout::Commander || active().archive_mode != 0) return Refresh::None;
+    setup().halfHeightMode = setup().halfHeightMode ? 0 : 1;
+    outcome_ = kOutcomeRestart;
+    leave_ = true;
+    return Refresh::None;
+}
+
+int FileLoop::run() {
+    if (g_loops >= kMaxFileLoops) return kOutcomeLeave;
+    ++g_loops;
+    KeyReader& reader = key_reader();
+    reader.set_key_layout(static_cast<int>(keys_));
+    auto saved_resized = std::exchange(reader.hooks().resized, [this] { lay_out(); });
+    lay_out();
+    while (!leave_) {
+        if (g_key_wait_hook) g_key_wait_hook();
+        // The key reader's wake-up suppression lasts until the next key typed, which
+        // would swallow every focus change here: the loop leaves it off.
+        const KeyCode key = reader.get_key();
+        dispatch(key);
+        selectWindow(nullptr);
+    }
+    if (!g_last_dirs_file.empty())
+        saveLastDirectories(g_last_dirs_file, first().path, two_lists() ? second()->path : "");
+    reader.clear_mouse_zones();
+    reader.hooks().resized = std::move(saved_resized);
+    close_windows();
+    --g_loops;
+    return outcome_;
+}
+
+}  // namespace
+
+int open_file_loop(std::uint32_t display_layout, const std::string& first_dir,
+                   const std::string& second_dir) {
+    if (g_loops >= kMaxFileLoops) return kOutcomeLeave;
+    // The tree layouts wait for the tree window: they open as two lists meanwhile.
+    std::uint32_t layout = display_layout == kLayoutSingle ? kLayoutSingle : kLayoutTwoLists;
+    if (display_layout == kLayoutBesideTree || display_layout == kLayoutArbor) {
+        showMessage(kNotAvailableText);
+        layout = kLayoutTwoLists;
+    }
+    const std::string saved = current_directory();
+    auto first = make_panel(layout, first_dir);
+    std::unique_ptr<Panel> second;
+    if (layout == kLayoutTwoLists) second = make_panel(layout, second_dir);
+    if (::chdir(first->path.c_str()) != 0) {
+        // The first panel's directory vanished meanwhile: the program stays where it is.
+    }
+    FileLoop loop(std::move(first), std::move(second), layout);
+    const int outcome = loop.run();
+    if (g_loops > 0 && ::chdir(saved.c_str()) != 0) {
+        // The opener re-reads its own panels and notices a vanished directory there.
+    }
+    return outcome;
+}
+
+int running_file_loops() { return g_loops; }
+
+void set_last_directories_file(std::string path) { g_last_dirs_file = std::move(path); }
+
+void set_backdrop_painter(void (*paint)()) { g_backdrop = paint; }
+
+void set_key_wait_hook(std::function<void()> hook) { g_key_wait_hook = std::move(hook); }
+
+}  // namespace vx

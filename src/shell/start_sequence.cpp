@@ -1,0 +1,115 @@
+// The start sequence after the setup is loaded: the key layout from the command line,
+// the start directories (the remembered ones when the user wants them back), then one
+// pass after another, each with the background and OS text windows and a file loop.
+#include "shell/start_sequence.h"
+
+#include <algorithm>
+#include <string>
+
+#include "config/last_dirs.h"
+#include "config/setup_file.h"
+#include "config/sibling_files.h"
+#include "platform/key_reader.h"
+#include "platform/screen.h"
+#include "shell/command_table.h"
+#include "shell/file_loop.h"
+#include "text/width.h"
+#include "ui/colors.h"
+#include "ui/message_box.h"
+#include "ui/window.h"
+
+namespace vx {
+
+namespace {
+
+// The two windows of a pass. They live here so that a resize can put them up again at
+// the new size before the file loop draws over them.
+struct PassWindows {
+    WindowSlot background;
+    WindowSlot os_text;
+    std::string text;
+};
+
+PassWindows& pass_windows() {
+    static PassWindows w;
+    return w;
+}
+
+void open_pass_windows() {
+    PassWindows& w = pass_windows();
+    Screen& s = screen();
+    // The ARBOR layout runs as VORMIX until the tree window exists, backdrop included.
+    if (setup().keyLayout != static_cast<int>(KeyLayout::Commander)) {
+        openBackgroundWindow(w.background);
+        // Closing it leaves zero cells, which the terminal shows as blanks.
+        std::fill(w.background->saved.begin(), w.background->saved.end(), ScreenCell{U'\0', {0, 0}, 0, 0});
+    }
+    s.cursor_shape(CursorShape::Hidden);
+    const int len = text::display_width(w.text);
+    const std::uint8_t c = colour(ColorRole::Pulldown);
+    if (openWindow(w.os_text, s.columns() - len, 2, len + 1, 1, c, c, ClearOnOpen) == 0)
+        writeField(w.text, 1, 1, len, 0);
+}
+
+void close_pass_windows() {
+    PassWindows& w = pass_windows();
+    destroyWindow(w.os_text);
+    destroyWindow(w.background);
+}
+
+// After a resize the old windows are stale: they are dropped without touching the
+// screen and opened again at the new size.
+void repaint_pass_windows() {
+    PassWindows& w = pass_windows();
+    forgetWindow(w.os_text);
+    forgetWindow(w.background);
+    open_pass_windows();
+}
+
+int run_pass(bool& user_menu_first, const std::string& first_dir, const std::string& second_dir,
+             const StartOptions& opts) {
+    open_pass_windows();
+    key_reader().flush_input();
+    // The editor and the user menu come with their own parts of Vormix; until then the
+    // panels start in their place.
+    const bool arbor = setup().keyLayout == static_cast<int>(KeyLayout::Arbor);
+    if (!opts.file_argument.empty() || user_menu_first || arbor) showMessage(kNotAvailableText);
+    const int outcome = open_file_loop(static_cast<std::uint32_t>(setup().startLayout), first_dir,
+                                       second_dir);
+    user_menu_first = outcome == kOutcomeRestartUserMenu;
+    close_pass_windows();
+    return outcome;
+}
+
+}  // namespace
+
+int run_start_sequence(const StartOptions& opts, const AppDirs& dirs) {
+    if (opts.layout) setup().keyLayout = static_cast<std::int16_t>(*opts.layout);
+    key_reader().set_key_layout(setup().keyLayout);
+    make_tree_cache_directory(dirs);
+    pass_windows().text = os_text();
+
+    std::string first_dir = opts.first_dir, second_dir = opts.second_dir;
+    const std::string last_dirs = siblingFileName(dirs, SiblingFile::LastDirectories);
+    if (preference(Pref::ReturnToPreviousDirectories) == 1 && opts.file_argument.empty()) {
+        if (auto saved = loadLastDirectories(last_dirs)) {
+            if (!saved->first.empty()) first_dir = saved->first;
+            if (!saved->second.empty()) second_dir = saved->second;
+        }
+    }
+    set_last_directories_file(last_dirs);
+    set_backdrop_painter(repaint_pass_windows);
+
+    bool user_menu_first = opts.user_menu_first;
+    for (;;) {
+        const int outcome = run_pass(user_menu_first, first_dir, second_dir, opts);
+        if (outcome != kOutcomeRestart && outcome != kOutcomeRestartUserMenu) break;
+        // A restart rebuilds the screen with the settings now in force.
+        screen().invalidate();
+    }
+    set_backdrop_painter(nullptr);
+    key_reader().flush_input();
+    return 0;
+}
+
+}  // namespace vx

@@ -1,0 +1,325 @@
+// The file loop on the headless screen: each case starts Vormix's loop on a temporary
+// directory and walks through steps of keys (or a resize), checking what the screen
+// shows after each step; the last step leaves the loop.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/setup_file.h"
+#include "panels/panel.h"
+#include "shell/file_loop.h"
+#include "shell/start_options.h"
+#include "shell/start_sequence.h"
+#include "ui/menu_tables.h"
+#include "test_support.h"
+#include "../ui/ui_test_support.h"
+
+namespace vx {
+namespace {
+
+// A text expected on the screen: anywhere from column `from` on, and when `cursor` is
+// set, drawn in the cursor bar's colours (directories and files have their own).
+struct Expect {
+    std::string text = {};
+    int from = 0, to = 1000;  // the columns the text may start in
+    bool cursor = false;
+    bool absent = false;  // the text must not be on the screen at all
+};
+
+struct Step {
+    std::string keys = {};       // queued at once
+    std::string bytes = {};      // terminal input queued after the keys (mouse reports)
+    std::string create = {};     // a file made in the start directory before the keys
+    bool wake_up = false;        // the wake-up key goes in before the keys
+    int columns = 0, rows = 0;   // a resize before the keys, when set
+    std::vector<Expect> expect = {};  // checked before the next step's keys go in
+    // A box these keys open and leave waiting for an answer: its text is checked there,
+    // and the empty key queue then answers Esc.
+    std::string box = {};
+};
+
+struct Case {
+    const char* name;
+    std::uint32_t layout;
+    bool confirm_exit;
+    std::vector<Step> steps;
+    std::string last_first;  // the last-directories file's first line (below the temp dir)
+};
+
+std::optional<CellPos> find_in(const test::UiScreen& ui, const Expect& e) {
+    const int n = static_cast<int>(e.text.size());
+    for (int y = 0; y < ui.console.rows(); ++y) {
+        for (int x = e.from; x < e.to && x + n <= ui.console.columns(); ++x) {
+            if (ui.text(x, y, n) == e.text) return CellPos{x, y};
+        }
+    }
+    return std::nullopt;
+}
+
+bool is_cursor_colour(std::uint8_t attr) {
+    return attr == colour(ColorRole::SelectDirectory) || attr == colour(ColorRole::FileCursor) ||
+           attr == colour(ColorRole::Question);
+}
+
+void check(const test::UiScreen& ui, const Case& c, std::size_t step, const std::string& box) {
+    if (!c.steps[step].box.empty()) {
+        EXPECT_NE(box.find(c.steps[step].box), std::string::npos) << c.name << ", step " << step << "\n" << box;
+    }
+    for (const Expect& e : c.steps[step].expect) {
+        const auto at = find_in(ui, e);
+        const std::string where = std::string(c.name) + ", step " + std::to_string(step) + ": '" +
+                                  e.text + "'\n" + ui.console.screen_text();
+        if (e.absent) {
+            EXPECT_FALSE(at) << where;
+            continue;
+        }
+        ASSERT_TRUE(at) << where;
+        if (e.cursor) {
+            EXPECT_TRUE(is_cursor_colour(ui.attr(at->x, at->y))) << where;
+        }
+    }
+}
+
+std::string repeat(const std::string& key, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += key + " ";
+    return out;
+}
+
+// Twenty-one F4 open nineteen further loops; then one Esc per step, since the re-read of
+// the loop returned to would take queued Esc keys as a request to stop reading.
+std::vector<Step> nesting_steps() {
+    std::vector<Step> steps{{.keys = repeat("F4", 21), .expect = {{"[20]"}, {.text = "[21]", .absent = true}}}};
+    for (int depth = 19; depth >= 1; --depth)
+        steps.push_back({.keys = "ESC", .expect = {{"[" + std::to_string(depth) + "]"}}});
+    steps.push_back({.keys = "ESC"});
+    return steps;
+}
+
+void setup_for(const Case& c) {
+    resetSetup();
+    SetupRecord& r = setup();
+    r.keyLayout = 0;
+    r.startLayout = static_cast<std::int16_t>(c.layout);
+    r.fileDisplay = 0;
+    r.sortMode = 0;
+    r.preferences.fill(0);
+    r.preferences[static_cast<std::size_t>(Pref::ConfirmExit)] = c.confirm_exit ? 1 : 0;
+    r.preferences[static_cast<std::size_t>(Pref::ShowHidden)] = 1;
+}
+
+// Runs one case: the hook fires whenever the loop waits with nothing queued.
+void run_case(const Case& c) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    dir.write("alpha/inner.c", "int x;\n");
+    dir.write("beta/b.txt", "b\n");
+    dir.write("file1.txt", "1\n");
+    dir.write("file2.txt", "22\n");
+    const std::string saved_cwd = std::filesystem::current_path();
+    test::UiScreen ui(80, 25);
+    setup_for(c);
+    set_last_directories_file(dir / "lastdirs");
+    std::size_t next = 0;
+    std::string box = {};
+    ui.console.set_dry_handler([&] { box = ui.console.screen_text(); });
+    set_key_wait_hook([&] {
+        if (ui.console.pending() > 0) return;
+        if (next > 0) check(ui, c, next - 1, box);
+        box.clear();
+        ASSERT_LT(next, c.steps.size()) << c.name << ": the loop did not end";
+        const Step& s = c.steps[next++];
+        if (s.columns > 0) ui.console.set_size(s.columns, s.rows);
+        if (!s.create.empty()) dir.write(s.create, "new\n");
+        if (s.wake_up) ui.console.push_key(keys::WakeUp);
+        ui.keys(s.keys);
+        if (!s.bytes.empty()) ui.console.push_bytes(s.bytes);
+    });
+    int outcome = -1;
+    try {
+        outcome = open_file_loop(c.layout, dir.path(), dir.path());
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "after step " << next << ": " << e.what() << "\n" << ui.console.screen_text();
+    }
+    set_key_wait_hook({});
+    set_last_directories_file({});
+    EXPECT_EQ(outcome, kOutcomeLeave) << c.name;
+    EXPECT_EQ(next, c.steps.size()) << c.name;
+    EXPECT_EQ(running_file_loops(), 0) << c.name;
+    const std::string last = test::read_file(dir / "lastdirs");
+    EXPECT_EQ(last.substr(0, last.find('\n')), dir.path() + c.last_first) << c.name;
+    std::filesystem::current_path(saved_cwd);
+}
+
+TEST(FileLoop, StepsThroughTheDirectories) {
+    const std::vector<Case> cases{
+        {"two lists show the directory twice with both bars",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Home", .expect = {{"alpha"}, {.text = "alpha", .from = 40}, {"file2.txt"}, {"ESC=End"},
+                          {"Window"}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"Enter on a directory, Backspace back onto it",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Down Enter", .expect = {{"inner.c"}, {"/alpha "}}},
+          {.keys = "Backspace", .expect = {{.text = "alpha", .cursor = true}, {.text = "inner.c", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"Enter on .. goes up with the cursor on the directory left",
+         kLayoutSingle,
+         false,
+         {{.keys = "Down Down Enter", .expect = {{"b.txt"}}},
+          {.keys = "Home Enter", .expect = {{.text = "beta", .cursor = true}, {.text = "b.txt", .absent = true}}},
+          {.keys = "Up Enter ESC", .expect = {}}},
+         "/alpha"},
+        {"Tab moves the work to the other list",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Tab Down Enter", .expect = {{.text = "inner.c", .from = 40}, {.text = "inner.c", .to = 40, .absent = true}}},
+          {.keys = "Tab Down Down Enter", .expect = {{.text = "b.txt", .to = 40}, {.text = "inner.c", .from = 40}}},
+          {.keys = "ESC", .expect = {}}},
+         "/beta"},
+        {"a click into the other list makes it active on the entry clicked",
+         kLayoutTwoLists,
+         false,
+         // Column 50, row 6 of the terminal: "beta" in the right list.
+         {{.keys = "", .bytes = "\x1b[<0;50;6M", .expect = {}},
+          {.keys = "Enter", .expect = {{.text = "b.txt", .from = 40}, {.text = "b.txt", .to = 40, .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"F3 reads the directory again and the selection stays",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Down Down Down !", .expect = {{"SELECT:          1"}}},
+          {.keys = "F3", .create = "file0.txt", .expect = {{.text = "file0.txt", .to = 40}, {.text = "file0.txt", .from = 40, .absent = true}, {"SELECT:          1"}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"the wake-up key reads both lists again",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Home", .create = "file0.txt", .expect = {{.text = "file0.txt", .absent = true}}},
+          {.keys = "", .wake_up = true, .expect = {{.text = "file0.txt", .to = 40}, {.text = "file0.txt", .from = 40}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"F4 opens loops up to twenty, Esc leaves them one by one",
+         kLayoutSingle,
+         false,
+         nesting_steps(),
+         ""},
+        {"Shift-F3 goes to one list with its information column and back",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "SHIFT_F3", .expect = {{"TOTAL  FILES"}, {.text = "alpha", .from = 40, .absent = true}}},
+          {.keys = "SHIFT_F3", .expect = {{.text = "alpha", .from = 40}, {.text = "TOTAL  FILES", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"Esc asks first when the user wants that",
+         kLayoutTwoLists,
+         true,
+         {{.keys = "ESC", .expect = {{.text = "Exit Vormix ?", .absent = true}, {"alpha"}}, .box = " Exit Vormix ? "},
+          {.keys = "ESC N", .expect = {{.text = "Exit Vormix ?", .absent = true}, {"alpha"}}},
+          {.keys = "ESC Y", .expect = {}}},
+         ""},
+        {"a resize redraws at the new size keeping the selection",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Down Down Down ! !", .expect = {{"SELECT:          2"}}},
+          {.keys = "Home", .columns = 132, .rows = 50, .expect = {{"SELECT:          2"}, {.text = "alpha", .from = 66}, {"ESC=End"}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+    };
+    for (const Case& c : cases) run_case(c);
+}
+
+// The start sequence: which directories the panels start in, the notice for what is not
+// built yet, the OS text in the second row, and a clean screen after the pass.
+TEST(FileLoopStart, StartDirectoriesNoticeAndOsText) {
+    struct StartCase {
+        const char* name;
+        bool restore_dirs;  // the setup asks for the last directories back
+        bool file_argument;
+        std::string left, right;  // the directories the panels show
+        bool notice;              // " Not available yet " comes first
+    };
+    const std::vector<StartCase> cases{
+        {"the command line's directories", false, false, "c", "d", false},
+        {"the remembered directories win", true, false, "a", "b", false},
+        {"a file argument: no remembered directories, a notice", true, true, "c", "d", true},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        for (const char* d : {"a", "b", "c", "d"}) dir.write(std::string(d) + "/f", "");
+        const AppDirs dirs{dir / "config", dir / "state", dir / "cache", false};
+        dir.write("state/vormix.__s", dir / "a" + "\n" + dir / "b" + "\n");
+        const std::string saved_cwd = std::filesystem::current_path();
+        test::UiScreen ui(80, 25);
+        resetSetup();
+        setup().startLayout = static_cast<std::int16_t>(kLayoutTwoLists);
+        setup().preferences[static_cast<std::size_t>(Pref::ReturnToPreviousDirectories)] = c.restore_dirs;
+        setup().preferences[static_cast<std::size_t>(Pref::ShowHidden)] = 1;
+        StartOptions opts;
+        opts.first_dir = dir / "c";
+        opts.second_dir = dir / "d";
+        if (c.file_argument) opts.file_argument = dir / "c/f";
+        std::string box;
+        ui.console.set_dry_handler([&] { box = ui.console.screen_text(); });
+        int turns = 0;
+        set_key_wait_hook([&] {
+            ++turns;
+            // The OS text window: one cell wider than the text, at the right end of row 2.
+            const std::string os = os_text() + " ";
+            EXPECT_EQ(ui.text(80 - static_cast<int>(os.size()), 1, static_cast<int>(os.size())), os);
+            EXPECT_TRUE(find_in(ui, {.text = " " + dir / c.left + " ", .to = 40})) << ui.console.screen_text();
+            EXPECT_TRUE(find_in(ui, {.text = " " + dir / c.right + " ", .from = 40})) << ui.console.screen_text();
+            ui.keys("ESC");
+        });
+        EXPECT_EQ(run_start_sequence(opts, dirs), 0);
+        set_key_wait_hook({});
+        set_last_directories_file({});
+        EXPECT_EQ(turns, 1);
+        EXPECT_EQ(box.find(" Not available yet ") != std::string::npos, c.notice) << box;
+        // The pass closed its windows: nothing of the panels is left.
+        EXPECT_FALSE(ui.console.find_text("ESC=End")) << ui.console.screen_text();
+        std::filesystem::current_path(saved_cwd);
+    }
+}
+
+// A restart outcome ends the pass and the next one shows the panels with the new setting:
+// the COMMANDER half-height switch puts them in the lower half of the screen.
+TEST(FileLoopStart, HalfHeightRestartsIntoANewPass) {
+    test::TempDir dir;
+    dir.write("f", "");
+    const AppDirs dirs{dir / "config", dir / "state", dir / "cache", false};
+    const std::string saved_cwd = std::filesystem::current_path();
+    test::UiScreen ui(80, 25);
+    resetSetup();
+    setup().keyLayout = static_cast<std::int16_t>(KeyLayout::Commander);
+    setup().startLayout = static_cast<std::int16_t>(kLayoutTwoLists);
+    StartOptions opts;
+    opts.first_dir = opts.second_dir = dir.path();
+    std::vector<int> frame_rows;  // the panels' top row in each pass
+    set_key_wait_hook([&] {
+        const auto top = ui.console.find_text("╔══");
+        frame_rows.push_back(top ? top->y : -1);
+        if (frame_rows.size() == 1) ui.console.push_key(menu_code::Blank1);
+        else ui.keys("ESC");
+    });
+    EXPECT_EQ(run_start_sequence(opts, dirs), 0);
+    set_key_wait_hook({});
+    set_last_directories_file({});
+    ASSERT_EQ(frame_rows.size(), 2u) << ui.console.screen_text();
+    EXPECT_LT(frame_rows[0], 3);
+    EXPECT_GE(frame_rows[1], 12);
+    EXPECT_EQ(setup().halfHeightMode, 1);
+    std::filesystem::current_path(saved_cwd);
+}
+
+}  // namespace
+}  // namespace vx
