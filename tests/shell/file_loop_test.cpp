@@ -176,7 +176,10 @@ TEST(FileLoop, StepsThroughTheDirectories) {
          false,
          {{.keys = "Down Down Enter", .expect = {{"b.txt"}}},
           {.keys = "Home Enter", .expect = {{.text = "beta", .cursor = true}, {.text = "b.txt", .absent = true}}},
-          {.keys = "Up Enter ESC", .expect = {}}},
+          // Esc typed ahead while a directory is read would ask to cancel the reading,
+          // so it goes in once the loop waits again.
+          {.keys = "Up Enter", .expect = {{"inner.c"}}},
+          {.keys = "ESC", .expect = {}}},
          "/alpha"},
         {"Tab moves the work to the other list",
          kLayoutTwoLists,
