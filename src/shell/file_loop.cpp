@@ -17,10 +17,13 @@
 #include "panels/cursor_move.h"
 #include "panels/directory_reader.h"
 #include "panels/drives_ui.h"
+#include "panels/file_list_export.h"
+#include "panels/mask.h"
 #include "panels/panel.h"
 #include "panels/panel_view.h"
 #include "panels/selection.h"
 #include "panels/sort.h"
+#include "panels/state_window.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "shell/command_table.h"
@@ -28,6 +31,7 @@
 #include "shell/screen_geometry.h"
 #include "text/width.h"
 #include "ui/colors.h"
+#include "ui/input_dialogs.h"
 #include "ui/menu_bar.h"
 #include "ui/menu_tables.h"
 #include "ui/message_box.h"
@@ -130,6 +134,18 @@ std::string parent_of(const std::string& path) {
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
 }
 
+// Whether `name` starts with `prefix`, both compared by code point with case folded.
+bool starts_with_folded(std::string_view name, const GlobText& prefix) {
+    return fold_units(name).starts_with(prefix);
+}
+
+// The name ALT_Y writes the list to, in the root of the panel's drive.
+constexpr std::string_view kFileListName = "_FILES.LST";
+
+// " ^Mask" asks in a box of this width for at most this many bytes.
+constexpr int kMaskInputWidth = 20;
+constexpr int kMaskInputMax = 80;
+
 std::string child_of(const std::string& path, const std::string& name) {
     return path == "/" ? "/" + name : path + "/" + name;
 }
@@ -197,6 +213,15 @@ private:
     void click(bool select);
     void toggle_and_advance();
     int panel_under_mouse() const;
+    Refresh run_selection(const Command& c);
+    Refresh ask_mask(Panel& panel);
+    Refresh choose_drive(int index);
+    void show_state_windows();
+    Refresh quick_search(char letter);
+    bool quick_search_key(KeyCode key);
+    bool find_search_text();
+    void end_search();
+    Panel& panel_at(int index) { return index == 1 && two_lists() ? *panels_[1] : active(); }
 
     std::array<std::unique_ptr<Panel>, 2> panels_;
     std::uint32_t layout_;
@@ -208,6 +233,10 @@ private:
     WindowSlot info_slot_, command_slot_, key_bar_slot_;
     bool leave_ = false;
     int outcome_ = kOutcomeLeave;
+    SelectMemory select_memory_;  // the select forms offer their last answers again
+    std::array<bool, 2> state_drawn_{};  // a panel's State window is on the screen
+    bool searching_ = false;  // COMMANDER quick search: its text replaces the command line
+    std::string search_;
 };
 
 void FileLoop::fit_panel(Panel& panel, Window* window, const Rect& frame, const Rect& list) {
@@ -278,6 +307,10 @@ void FileLoop::lay_out() {
     s.begin_hold(1);
     if (geometry_.menu_bar.w > 0) runMenuBar(mainMenuBar(static_cast<int>(keys_)), true);
     open_windows();
+    // The State window of one panel is drawn into its partner's window.
+    first().next_panel = two_lists() ? second() : nullptr;
+    if (second()) second()->prev_panel = two_lists() ? &first() : nullptr;
+    state_drawn_ = {};
     if (two_lists()) {
         fit_panel(first(), panel_slots_[0].get(), geometry_.panel1, geometry_.list1);
         fit_panel(*second(), panel_slots_[1].get(), geometry_.panel2, geometry_.list2);
@@ -316,6 +349,7 @@ void FileLoop::draw_command_line() {
     Window* w = command_slot_.get();
     if (!w) return;
     selectWindow(w);
+    if (searching_) return writeField("Search: " + search_, 1, 1, w->width, FieldPad);
     writeField(shortenLeft(active().path, w->width - 2) + ">", 1, 1, w->width, FieldPad);
 }
 
@@ -353,7 +387,24 @@ void FileLoop::draw_cursor_line(int i, bool cursor) {
 void FileLoop::draw_all() {
     if (two_lists()) draw_panel_whole(1 - active_);
     draw_panel_whole(active_);
+    show_state_windows();
     draw_command_line();
+}
+
+// ALT_Q only flips the panel's flag; the State window follows at the next full drawing,
+// over the partner panel just drawn, and is cleared there once the flag is off again.
+void FileLoop::show_state_windows() {
+    for (int i = 0; i < 2; ++i) {
+        Panel* p = panels_[i].get();
+        if (!p) continue;
+        const bool wanted = two_lists() && (p->display_flags & kDisplayStateInOther) != 0;
+        if (wanted) show_state_window(*p, drive_table().drive_of(p->path));
+        else if (state_drawn_[i]) {
+            clear_state_window(*p);
+            draw_panel_whole(1 - i);
+        }
+        state_drawn_[i] = wanted;
+    }
 }
 
 // One pass of the loop body for a key already read.
@@ -365,6 +416,9 @@ void FileLoop::dispatch(KeyCode key) {
     }
     if (key == keys::WheelUp || key == keys::WheelDown)
         return move(key == keys::WheelUp ? CursorMove::Up : CursorMove::Down);
+    if (searching_ && quick_search_key(key)) return;
+    // Only an Alt+letter can go on searching; anything else ends the search first.
+    if (searching_ && alt_letter(key) == 0) end_search();
     KeyCode code = runMenuBar(mainMenuBar(static_cast<int>(keys_)), false, key);
     if (code.none()) return;
     if (keys_ == KeyLayout::Commander) {
@@ -376,6 +430,8 @@ void FileLoop::dispatch(KeyCode key) {
         if (node) ctx.cursor_name = node->name();
         code = translate(keys_, code, ctx);
         if (code.none()) return;
+        // Any key but another search letter ends the search and then does its own work.
+        if (searching_ && quick_search_letter(code) == 0) end_search();
     }
     const Command* c = lookup(keys_, code);
     if (!c) return;
@@ -435,6 +491,28 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
             enter();
             break;
         case CommandId::ListRightClick: click(true); break;
+        case CommandId::Select:
+        case CommandId::InverseSelect:
+        case CommandId::DeselectGroup:
+        case CommandId::InvertSelection:
+        case CommandId::SelectAll:
+        case CommandId::DeselectAll:
+        case CommandId::DeselectFromCursor:
+        case CommandId::ShowUnselected:
+        case CommandId::ShowSelected: return run_selection(c);
+        case CommandId::Mask: return ask_mask(active());
+        case CommandId::RightMask: return ask_mask(panel_at(1));
+        case CommandId::StateWindow: active().display_flags ^= kDisplayStateInOther; break;
+        case CommandId::WriteFileList:
+            write_file_list(active(), 0, kFileListName, view_);
+            break;
+        case CommandId::DriveInfo:
+            if (!active().is_find_list()) show_drive_information();
+            break;
+        case CommandId::Drive: return choose_drive(active_);
+        case CommandId::DriveLeft: return choose_drive(0);
+        case CommandId::DriveRight: return choose_drive(two_lists() ? 1 : active_);
+        case CommandId::QuickSearch: return quick_search(quick_search_letter(code));
         default:
             // Commands this loop does not carry out yet say so instead of doing nothing.
             showMessage(kNotAvailableText);
@@ -472,6 +550,129 @@ void FileLoop::refresh(Refresh level) {
         case Refresh::ByCommand:
         case Refresh::Leave: return;
     }
+}
+
+// The group commands on the active panel. A form left with Esc changed nothing and needs
+// nothing redrawn: its window gives back what it covered.
+Refresh FileLoop::run_selection(const Command& c) {
+    Panel& p = active();
+    const bool commander = keys_ == KeyLayout::Commander;
+    const Mask all(kAllFilesMask);
+    switch (c.id) {
+        case CommandId::Select:
+            if (!select_group(p, select_memory_, commander)) return Refresh::None;
+            break;
+        case CommandId::InverseSelect:
+            if (!inverse_select(p, select_memory_, commander)) return Refresh::None;
+            break;
+        case CommandId::DeselectGroup:
+            if (!deselect_group(p)) return Refresh::None;
+            break;
+        case CommandId::InvertSelection: invert_selection(p); break;
+        case CommandId::SelectAll:
+            clear_marks(p);
+            select_matching(p, all);
+            break;
+        case CommandId::DeselectAll: deselect_matching(p, all); break;
+        case CommandId::DeselectFromCursor:
+            // ALT_U: the entries above the cursor keep their marks.
+            for (std::size_t i = static_cast<std::size_t>(std::max(p.cursor_index, 0));
+                 i < p.entries.size(); ++i)
+                p.entries[i].marks &= ~kMarkSelected;
+            recount(p);
+            break;
+        case CommandId::ShowUnselected:
+        case CommandId::ShowSelected:
+            if (c.id == CommandId::ShowUnselected) remove_selected(p);
+            else remove_unselected(p);
+            place_cursor_at(p, 0);
+            break;
+        default: return Refresh::None;
+    }
+    return c.refresh;
+}
+
+// " ^Mask": the list shows only the files passing the mask; an empty answer shows all.
+Refresh FileLoop::ask_mask(Panel& panel) {
+    std::string text = panel.mask;
+    const KeyCode key = inputBox(text, "Mask :", panel.x + 5, screen().rows() / 2, kMaskInputWidth,
+                                 kMaskInputMax + 1);
+    if (key != keys::Enter) return Refresh::None;
+    panel.mask = text.empty() ? std::string(kAllFilesMask) : text;
+    reread(panel);
+    return Refresh::Redraw;
+}
+
+// The drive pick for one panel; archive panels and find lists stay where they are. The
+// program's directory follows the active panel again afterwards.
+Refresh FileLoop::choose_drive(int index) {
+    Panel& panel = panel_at(index);
+    if (panel.archive_mode != 0 || panel.is_find_list()) return Refresh::None;
+    if (pick_drive() == 0) {
+        std::string path = current_directory();
+        if (change_panel_directory(panel, path) == 0) {
+            read_directory(panel, read_options());
+            place_cursor_at(panel, 0);
+        }
+    }
+    if (::chdir(active().path.c_str()) != 0) {
+        // The active panel's directory vanished: the redraw shows what is left.
+    }
+    return Refresh::Redraw;
+}
+
+// COMMANDER quick search: a letter that extends the text to a name moves the cursor
+// there; one that matches nothing is dropped with a beep.
+Refresh FileLoop::quick_search(char letter) {
+    if (letter == 0) return Refresh::None;
+    searching_ = true;
+    search_.push_back(static_cast<char>(letter - 'A' + 'a'));
+    if (!find_search_text()) {
+        search_.pop_back();
+        screen().beep();
+    }
+    draw_command_line();
+    return Refresh::None;
+}
+
+// The keys a running search keeps for itself: Esc ends it and Backspace shortens the
+// text. False: the key goes on to the loop.
+bool FileLoop::quick_search_key(KeyCode key) {
+    if (key == keys::Esc) {
+        end_search();
+        return true;
+    }
+    if (key != keys::Backspace) return false;
+    if (!search_.empty()) search_.pop_back();
+    if (search_.empty()) end_search();
+    else {
+        find_search_text();
+        draw_command_line();
+    }
+    return true;
+}
+
+// The cursor goes to the first entry from the top whose name starts with the text.
+bool FileLoop::find_search_text() {
+    Panel& p = active();
+    const GlobText prefix = fold_units(search_);
+    for (std::size_t i = 0; i < p.entries.size(); ++i) {
+        const EntryNode& node = p.entries[i];
+        if (node.is_placeholder() || !starts_with_folded(node.name(), prefix)) continue;
+        if (static_cast<int>(i) != p.cursor_index) {
+            place_cursor_at(p, i);
+            draw_panel_whole(active_);
+        }
+        return true;
+    }
+    return false;
+}
+
+// The command line gets its own text back.
+void FileLoop::end_search() {
+    searching_ = false;
+    search_.clear();
+    draw_command_line();
 }
 
 void FileLoop::move(CursorMove m) {

@@ -240,6 +240,71 @@ TEST(FileLoop, StepsThroughTheDirectories) {
     for (const Case& c : cases) run_case(c);
 }
 
+// The group commands, the State window and the drive information, each from its key.
+TEST(FileLoop, RunsThePanelCommands) {
+    const std::vector<Case> cases{
+        {"Gray + selects the files passing the mask typed",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Gray + f i l e 1 . * Enter", .expect = {{"SELECT:          1"}, {.text = "Select :", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"n selects the files that do not pass; Esc on the form changes nothing",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "n f i l e 1 . * Enter", .expect = {{"SELECT:          1"}}},
+          {.keys = "Gray +", .expect = {{"SELECT:          1"}, {.text = "Select :", .absent = true}}, .box = "Select :"},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"Gray * selects every file, and again none",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Gray *", .expect = {{"SELECT:          2"}}},
+          {.keys = "Gray *", .expect = {{.text = "SELECT:          2", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"Gray - deselects what passes its mask",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Gray * Gray - * 2 * Enter", .expect = {{"SELECT:          1"}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"ALT_U deselects from the cursor on",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Gray * End ALT_U", .expect = {{"SELECT:          1"}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"$ keeps the unselected entries only",
+         kLayoutSingle,
+         false,
+         {{.keys = "Down Down Down ! $", .expect = {{"file2.txt"}, {.text = "file1.txt", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"k lists only the files passing the mask",
+         kLayoutSingle,
+         false,
+         {{.keys = "k * 2 * Enter", .expect = {{"file2.txt"}, {"alpha"}, {.text = "file1.txt", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"ALT_Q shows the State window over the other list at the next redraw and clears it",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "ALT_Q", .expect = {{.text = "State", .absent = true}}},
+          {.keys = "F3", .expect = {{.text = "State", .from = 40}, {.text = "alpha", .from = 40, .absent = true}}},
+          {.keys = "ALT_Q F3", .expect = {{.text = "State", .absent = true}, {.text = "alpha", .from = 40}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"? opens the drive information until a key is pressed",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "?", .expect = {{.text = "Press any key !", .absent = true}, {"alpha"}}, .box = "Press any key !"},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+    };
+    for (const Case& c : cases) run_case(c);
+}
+
 // The start sequence: which directories the panels start in, the notice for what is not
 // built yet, the OS text in the second row, and a clean screen after the pass.
 TEST(FileLoopStart, StartDirectoriesNoticeAndOsText) {
