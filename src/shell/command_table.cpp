@@ -299,7 +299,6 @@ constexpr PendingSetup kPendingSetup[] = {
     {settings_action::FunctionKeys, O::Settings},
     {settings_action::DisplayMode, O::Settings},
     {settings_action::ClockDisplay, O::Settings},
-    {settings_action::Directories, O::Settings},
     {settings_action::Windows, O::Settings},
     {settings_action::FileDisplay, O::Settings},
     {settings_action::Printer, O::Settings},

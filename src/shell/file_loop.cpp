@@ -9,6 +9,8 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -26,6 +28,7 @@
 #include "panels/state_window.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
+#include "shell/change_dir_dialog.h"
 #include "shell/command_table.h"
 #include "shell/layout_translation.h"
 #include "shell/screen_geometry.h"
@@ -216,6 +219,7 @@ private:
     Refresh run_selection(const Command& c);
     Refresh ask_mask(Panel& panel);
     Refresh choose_drive(int index);
+    Refresh change_directory(std::optional<std::string> (*choose)(KeyCode), KeyCode code);
     void show_state_windows();
     Refresh quick_search(char letter);
     bool quick_search_key(KeyCode key);
@@ -513,6 +517,9 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
         case CommandId::DriveLeft: return choose_drive(0);
         case CommandId::DriveRight: return choose_drive(two_lists() ? 1 : active_);
         case CommandId::QuickSearch: return quick_search(quick_search_letter(code));
+        case CommandId::ChangeDirectoryDialog:
+            return change_directory([](KeyCode) { return runChangeDirectoryDialog(); }, code);
+        case CommandId::QuickDirectory: return change_directory(quickDirectoryForKey, code);
         default:
             // Commands this loop does not carry out yet say so instead of doing nothing.
             showMessage(kNotAvailableText);
@@ -618,6 +625,17 @@ Refresh FileLoop::choose_drive(int index) {
     if (::chdir(active().path.c_str()) != 0) {
         // The active panel's directory vanished: the redraw shows what is left.
     }
+    return Refresh::Redraw;
+}
+
+// The " Change Directory " dialog and the quick directories: the active list changes to
+// the directory chosen; archive panels and find lists stay where they are.
+Refresh FileLoop::change_directory(std::optional<std::string> (*choose)(KeyCode),
+                                   KeyCode code) {
+    const Panel& panel = active();
+    if (panel.archive_mode != 0 || panel.is_find_list()) return Refresh::None;
+    const std::optional<std::string> path = choose(code);
+    if (path) change_to(*path, "");
     return Refresh::Redraw;
 }
 
@@ -872,11 +890,20 @@ int FileLoop::run() {
     return outcome_;
 }
 
+// The " Se^tup" entries: " ^Directories" edits the quick directories; the others wait
+// for the settings dialogs. The menu stays open for the next setting.
+AfterAction run_setup_entry(int number) {
+    if (number == settings_action::Directories) runDefineDirectoriesDialog();
+    else if (setup_action_pending(number)) showMessage(kNotAvailableText);
+    return AfterAction::KeepOpen;
+}
+
 }  // namespace
 
 int open_file_loop(std::uint32_t display_layout, const std::string& first_dir,
                    const std::string& second_dir) {
     if (g_loops >= kMaxFileLoops) return kOutcomeLeave;
+    setSettingsHandler(run_setup_entry);
     // The tree layouts wait for the tree window: they open as two lists meanwhile.
     std::uint32_t layout = display_layout == kLayoutSingle ? kLayoutSingle : kLayoutTwoLists;
     if (display_layout == kLayoutBesideTree || display_layout == kLayoutArbor) {

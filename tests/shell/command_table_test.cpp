@@ -97,14 +97,15 @@ TEST(CommandTable, PendingCodesByOwner) {
         EXPECT_EQ(names(values(actual[owner])), names(values(codes))) << owner_name(owner);
 }
 
-// Every " Se^tup" entry of both bars waits for the settings dialogs, and nothing else
-// carries a setup action.
+// Every " Se^tup" entry of both bars but " ^Directories" waits for the settings dialogs,
+// and nothing else carries a setup action.
 TEST(CommandTable, PendingSetupEntries) {
     std::set<int> in_menus;
     for (int layout : {0, 1})
         for (const Pulldown* p : mainMenuBar(layout).pulldowns)
             for (const MenuItem& m : p->items)
                 if (m.action) in_menus.insert(m.actionData);
+    EXPECT_EQ(in_menus.erase(settings_action::Directories), 1u);
     std::set<int> pending;
     for (const PendingGroup& g : pending_commands()) {
         for (int a : g.setup_actions) {
@@ -114,6 +115,7 @@ TEST(CommandTable, PendingSetupEntries) {
     }
     EXPECT_EQ(pending, in_menus);
     EXPECT_EQ(setup_action_pending(settings_action::Colors), Owner::Settings);
+    EXPECT_EQ(setup_action_pending(settings_action::Directories), std::nullopt);
     EXPECT_EQ(setup_action_pending(-1), std::nullopt);
 }
 

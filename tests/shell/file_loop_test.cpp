@@ -11,6 +11,7 @@
 
 #include "config/setup_file.h"
 #include "panels/panel.h"
+#include "shell/change_dir_dialog.h"
 #include "shell/file_loop.h"
 #include "shell/start_options.h"
 #include "shell/start_sequence.h"
@@ -48,6 +49,7 @@ struct Case {
     bool confirm_exit;
     std::vector<Step> steps;
     std::string last_first;  // the last-directories file's first line (below the temp dir)
+    std::vector<std::string> quick = {};  // quick directories 1, 2, ... below the temp dir
 };
 
 std::optional<CellPos> find_in(const test::UiScreen& ui, const Expect& e) {
@@ -123,6 +125,8 @@ void run_case(const Case& c) {
     const std::string saved_cwd = std::filesystem::current_path();
     test::UiScreen ui(80, 25);
     setup_for(c);
+    for (std::size_t i = 0; i < c.quick.size(); ++i)
+        ASSERT_TRUE(storeQuickDirectory(static_cast<int>(i) + 1, dir / c.quick[i])) << c.name;
     set_last_directories_file(dir / "lastdirs");
     std::size_t next = 0;
     std::string box = {};
@@ -301,6 +305,43 @@ TEST(FileLoop, RunsThePanelCommands) {
          {{.keys = "?", .expect = {{.text = "Press any key !", .absent = true}, {"alpha"}}, .box = "Press any key !"},
           {.keys = "ESC", .expect = {}}},
          ""},
+    };
+    for (const Case& c : cases) run_case(c);
+}
+
+// The quick directories on CTRL_F1 ... CTRL_F10 and the " Change Directory " dialog on ".":
+// the active list changes to the directory chosen, the other list stays.
+TEST(FileLoop, ChangesToTheQuickDirectories) {
+    const std::vector<Case> cases{
+        {"CTRL_F1 changes the active list to quick directory 1",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "CTRL_F1", .expect = {{.text = "b.txt", .to = 40}, {.text = "b.txt", .from = 40, .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         "/beta",
+         {"beta"}},
+        {"CTRL_F2 without a quick directory 2 stays",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "CTRL_F2", .expect = {{.text = "alpha", .to = 40}, {.text = "b.txt", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         "",
+         {"beta"}},
+        {". and the second button enter that directory",
+         kLayoutSingle,
+         false,
+         {{.keys = ". Down Enter", .expect = {{"b.txt"}, {.text = "Change Directory", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         "/beta",
+         {"alpha", "beta"}},
+        {"Esc in the dialog changes nothing",
+         kLayoutSingle,
+         false,
+         {{.keys = ".", .expect = {{"alpha"}, {.text = "inner.c", .absent = true}, {.text = "Change Directory", .absent = true}},
+           .box = " Change Directory "},
+          {.keys = "ESC", .expect = {}}},
+         "",
+         {"alpha", "beta"}},
     };
     for (const Case& c : cases) run_case(c);
 }
