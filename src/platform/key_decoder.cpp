@@ -579,6 +579,17 @@ bool waits_long(std::string_view s, bool replies) {
     return s[1] == '[' || s[1] == 'O' || (replies && (s[1] == 'P' || s[1] == ']'));
 }
 
+// Acts on one decoded unit: opens a paste, or queues its event with its raw bytes.
+template <class PasteSlot>
+void emit(Parsed& p, std::string_view rest, PasteSlot& paste, std::deque<InputEvent>& out) {
+    if (p.paste_start) {
+        paste.emplace();
+    } else if (p.ev) {
+        p.ev->raw = std::string(rest.substr(0, p.len));
+        out.push_back(std::move(*p.ev));
+    }
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(TermKind kind, unsigned char erase_byte, std::chrono::milliseconds esc_delay)
@@ -644,12 +655,7 @@ void KeyDecoder::pump(Clock::time_point arrival) {
         }
         Parsed p = parse_unit(rest, ctx, false);
         if (p.need_more) break;
-        if (p.paste_start) {
-            paste_.emplace();
-        } else if (p.ev) {
-            p.ev->raw = std::string(rest.substr(0, p.len));
-            out_.push_back(std::move(*p.ev));
-        }
+        emit(p, rest, paste_, out_);
         pos += p.len;
         consumed = true;
     }
@@ -665,12 +671,7 @@ void KeyDecoder::resolve_partial() {
     while (pos < in_.size() && !paste_) {
         const std::string_view rest = std::string_view(in_).substr(pos);
         Parsed p = parse_unit(rest, ctx, true);
-        if (p.paste_start) {
-            paste_.emplace();
-        } else if (p.ev) {
-            p.ev->raw = std::string(rest.substr(0, p.len));
-            out_.push_back(std::move(*p.ev));
-        }
+        emit(p, rest, paste_, out_);
         pos += p.len;
     }
     if (pos < in_.size()) take_paste(std::string_view(in_).substr(pos));
