@@ -73,6 +73,7 @@ struct Panel {
 
     bool is_find_list() const { return (display_flags & kDisplayFindList) != 0; }
     EntryNode* cursor_node();
+    const EntryNode* cursor_node() const { return const_cast<Panel*>(this)->cursor_node(); }
 };
 
 // Recomputes entry_count, total_bytes, selected_count and selected_bytes from the list,

@@ -73,6 +73,15 @@ public:
     // Leaves the full-screen modes (before a child program, SIGTSTP) and takes them again.
     virtual void suspend() {}
     virtual void resume() {}
+
+    // The user screen: the terminal's own screen with the output of earlier commands.
+    // While it is shown only the last row (the command line) is drawn by Vormix; going
+    // back repaints the whole image.
+    virtual void set_user_screen(bool shown) { user_screen_ = shown; }
+    bool user_screen() const { return user_screen_; }
+
+protected:
+    bool user_screen_ = false;
 };
 
 }  // namespace vx

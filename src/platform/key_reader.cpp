@@ -119,6 +119,10 @@ std::optional<InputEvent> KeyReader::non_byte_event(const RawInput& in) {
                 ev.key = keys::Esc;
                 return ev;
             }
+            if (in.kind == RawInput::Kind::Signal && deliver_interrupts_ && signals::interrupted()) {
+                ev.key = keys::Interrupt;
+                return ev;
+            }
             return std::nullopt;
     }
 }

@@ -28,6 +28,8 @@ namespace keys {
 // Pseudo-keys of the terminal that have no PC code; above 16 bits so that no table of
 // menu, mouse or command codes can match them.
 inline constexpr KeyCode WheelUp{0x00FF0001}, WheelDown{0x00FF0002}, Paste{0x00FF0003};
+// An outside SIGINT while the main loop waits (see KeyReader::deliver_interrupts).
+inline constexpr KeyCode Interrupt{0x00FF0004};
 }  // namespace keys
 
 // The calls up into the layers above (installed at start; all optional).
@@ -75,6 +77,11 @@ public:
     // The text of the last Paste key.
     std::string take_paste() { return std::exchange(paste_, std::string()); }
 
+    // With this on, an outside SIGINT that arrives while a key is awaited comes back as
+    // keys::Interrupt (the interrupted mark stays set); the main loop asks then.
+    void deliver_interrupts(bool on) { deliver_interrupts_ = on; }
+    bool delivers_interrupts() const { return deliver_interrupts_; }
+
     void set_hooks(KeyReaderHooks hooks) { hooks_ = std::move(hooks); }
     KeyReaderHooks& hooks() { return hooks_; }
     // The key layout decides whether Alt-F7 is the user menu (layout 0) or a key.
@@ -106,6 +113,7 @@ private:
     KeyDecoder decoder_;
     MouseZoneTable zones_;
     KeyReaderHooks hooks_;
+    bool deliver_interrupts_ = false;
     int layout_ = 0;
 
     KeyCode last_key_;

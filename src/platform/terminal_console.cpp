@@ -110,7 +110,25 @@ bool TerminalConsole::enter() {
     write_out(enter_sequence(kind_));
     if (!title_.empty()) set_title(title_);
     renderer_->invalidate();
+    if (user_screen_) show_normal_screen();
     return true;
+}
+
+// The alternate screen is left for the terminal's own one; a new line at the bottom
+// keeps the last line of output clear of the command line.
+void TerminalConsole::show_normal_screen() {
+    write_out("\x1b[?1049l\x1b[" + std::to_string(rows_) + ";1H\r\n");
+    renderer_->invalidate();
+}
+
+void TerminalConsole::set_user_screen(bool shown) {
+    if (shown == user_screen_) return;
+    user_screen_ = shown;
+    if (!active_) return;
+    if (shown) return show_normal_screen();
+    // The command line row is cleared on the terminal's screen before the switch back.
+    write_out("\x1b[" + std::to_string(rows_) + ";1H\x1b[2K\x1b[?1049h");
+    renderer_->invalidate();
 }
 
 void TerminalConsole::close() {
@@ -161,6 +179,13 @@ bool TerminalConsole::update_size() {
 
 void TerminalConsole::flush(const ScreenImage& image, Rect r, const CursorState& cursor) {
     if (!active_) return;
+    if (user_screen_) {
+        // Only the command line in the last row is Vormix's while the user screen shows.
+        const int last = image.rows() - 1;
+        if (r.y + r.h <= last) return;
+        r.h = r.y + r.h - last;
+        r.y = last;
+    }
     const std::string bytes = renderer_->render(image, r, cursor);
     if (!bytes.empty()) write_out(bytes);
 }

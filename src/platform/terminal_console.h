@@ -39,6 +39,7 @@ public:
     void send_query(std::string_view q) override;
     void suspend() override;
     void resume() override;
+    void set_user_screen(bool shown) override;
 
     // Puts the terminal back as it was found (also done by the destructor).
     void close();
@@ -46,6 +47,7 @@ public:
 private:
     TerminalConsole() = default;
     bool enter();
+    void show_normal_screen();
     void write_out(std::string_view bytes);
     void publish_signal_state();
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,16 +30,20 @@
 #include "panels/state_window.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
+#include "shell/batch_driver.h"
 #include "shell/change_dir_dialog.h"
 #include "shell/command_table.h"
 #include "shell/layout_translation.h"
 #include "shell/screen_geometry.h"
+#include "shell/user_keys.h"
 #include "text/width.h"
 #include "ui/colors.h"
 #include "ui/input_dialogs.h"
 #include "ui/menu_bar.h"
 #include "ui/menu_tables.h"
 #include "ui/message_box.h"
+#include "ui/pulldown.h"
 #include "ui/window.h"
 
 namespace vx {
@@ -212,6 +218,7 @@ private:
     void reread(Panel& panel);
     void quit();
     Refresh nested_loop();
+    Refresh nested_loop_at(const std::string& first_dir, const std::string& second_dir);
     Refresh toggle_half_height();
     void click(bool select);
     void toggle_and_advance();
@@ -226,6 +233,23 @@ private:
     bool find_search_text();
     void end_search();
     Panel& panel_at(int index) { return index == 1 && two_lists() ? *panels_[1] : active(); }
+    KeyCode read_key();
+    std::string command_prompt() {
+        return shortenLeft(active().path, std::max(screen().columns() / 2, 10));
+    }
+    void tell(std::string_view text);
+    bool user_screen_key(const Command& c);
+    Refresh toggle_user_screen();
+    void show_user_screen(bool shown);
+    Refresh next_user_key_set();
+    std::optional<CommandId> this_or_selected(const Command& c);
+    Refresh go_to();
+    Refresh go_to_again();
+    bool find_name_from(std::size_t from, std::string_view text);
+    Refresh change_drive(char letter);
+    void remember_drive(const Panel& p);
+    void ask_abort();
+    bool command_window_on() const { return setup().commandWindowMode == 0; }
 
     std::array<std::unique_ptr<Panel>, 2> panels_;
     std::uint32_t layout_;
@@ -241,6 +265,15 @@ private:
     std::array<bool, 2> state_drawn_{};  // a panel's State window is on the screen
     bool searching_ = false;  // COMMANDER quick search: its text replaces the command line
     std::string search_;
+    int user_set_ = 0;           // active user function-key set, 0 none
+    bool user_screen_ = false;   // COMMANDER: the terminal's own screen is shown
+    std::string command_text_;   // COMMANDER: the text of the command input line
+    std::string goto_text_;      // the last "Goto :" text
+    // Per drive letter: the directory last shown there and the entry the cursor was on.
+    struct DriveMemory {
+        std::string directory, cursor_name;
+    };
+    std::map<char, DriveMemory> drive_memory_;
 };
 
 void FileLoop::fit_panel(Panel& panel, Window* window, const Rect& frame, const Rect& list) {
@@ -262,7 +295,8 @@ void FileLoop::open_windows() {
     if (two_lists()) open_at(panel_slots_[1], geometry_.panel2, body, frame, flags);
     open_at(info_slot_, geometry_.info_column, body, frame, flags);
     const std::uint8_t bar = colour(ColorRole::Pulldown);
-    open_at(command_slot_, geometry_.command_line, body, body, ClearOnOpen);
+    open_at(command_slot_, keys_ == KeyLayout::Commander ? geometry_.command_line : geometry_.command_window,
+            body, body, ClearOnOpen);
     open_at(key_bar_slot_, geometry_.key_bar, bar, bar, ClearOnOpen);
 }
 
@@ -292,6 +326,7 @@ void FileLoop::forget_windows() {
 // Computes the geometry for the screen as it is now, opens the windows and draws all.
 // The panels keep their lists, marks and cursor entries.
 void FileLoop::lay_out() {
+    closeCommandInputLine();
     forget_windows();
     Screen& s = screen();
     s.image().fill({0, 0, s.columns(), s.rows()}, fillCharacter(), colour(ColorRole::Background));
@@ -302,8 +337,11 @@ void FileLoop::lay_out() {
     in.rows = s.rows();
     in.display_layout = two_lists() ? kLayoutTwoLists : kLayoutSingle;
     in.key_layout = keys_;
-    in.commander_menu_bar = keys_ == KeyLayout::Commander && preference(Pref::PulldownInFirstLine) != 0;
+    in.commander_menu_bar = keys_ == KeyLayout::Commander && !user_screen_ &&
+                            preference(Pref::PulldownInFirstLine) != 0;
     in.half_height = keys_ == KeyLayout::Commander && setup().halfHeightMode != 0;
+    in.command_window = command_window_on();
+    in.user_function_keys = user_set_ != 0;
     geometry_ = compute_geometry(in);
     view_.key_layout = static_cast<int>(keys_);
     view_.wide_screen = s.columns() > 80;
@@ -321,7 +359,9 @@ void FileLoop::lay_out() {
     } else {
         fit_panel(active(), panel_slots_[0].get(), geometry_.panel1, geometry_.list1);
     }
-    key_reader().install_mouse_zones(main_screen_zones(geometry_, in));
+    // Over the user screen only the command line is Vormix's: no zones.
+    if (user_screen_) key_reader().clear_mouse_zones();
+    else key_reader().install_mouse_zones(main_screen_zones(geometry_, in));
     draw_key_bar();
     draw_all();
     s.end_hold(1);
@@ -336,9 +376,11 @@ void FileLoop::draw_key_bar() {
     if (!w) return;
     selectWindow(w);
     if (keys_ == KeyLayout::Commander) {
-        printHotText(1, 1, kCommanderKeyBar, w->width, 1);
+        printHotText(1, 1, user_set_ ? commander_key_bar(user_set_) : std::string(kCommanderKeyBar),
+                     w->width, 1);
         return;
     }
+    if (user_set_ != 0) return draw_user_key_bar(w, user_set_);
     for (const KeyBarField& f : key_bar_fields()) {
         const auto index = commandWindowKeyIndex(KeyCode(f.left_key));
         if (index && commandWindowKeyState(*index) == WindowKeyState::Off) continue;
@@ -349,12 +391,22 @@ void FileLoop::draw_key_bar() {
 }
 
 // COMMANDER: the command input row shows the active panel's directory as its prompt.
+// VORMIX and ARBOR: the command window's first row shows the cursor entry's full path.
+// COMMANDER: the input line draws itself when it reads the next key; a quick search
+// shows its text in that row meanwhile.
 void FileLoop::draw_command_line() {
     Window* w = command_slot_.get();
     if (!w) return;
     selectWindow(w);
-    if (searching_) return writeField("Search: " + search_, 1, 1, w->width, FieldPad);
-    writeField(shortenLeft(active().path, w->width - 2) + ">", 1, 1, w->width, FieldPad);
+    if (keys_ == KeyLayout::Commander) {
+        const std::string line =
+            searching_ ? "Search: " + search_ : command_prompt() + ">" + command_text_;
+        writeField(line, 1, 1, w->width, FieldPad);
+        return;
+    }
+    const EntryNode* node = active().cursor_node();
+    const std::string path = node && !node->is_placeholder() ? entry_path(active(), *node) : active().path;
+    writeField(shortenLeft(path, w->width - 1), 1, 1, w->width, FieldPad);
 }
 
 void FileLoop::draw_panel_whole(int i) {
@@ -418,17 +470,24 @@ void FileLoop::dispatch(KeyCode key) {
         if (key == keys::Esc) quit();
         return;
     }
-    if (key == keys::WheelUp || key == keys::WheelDown)
-        return move(key == keys::WheelUp ? CursorMove::Up : CursorMove::Down);
+    if (key == keys::Interrupt) return ask_abort();
+    if (key == keys::WheelUp || key == keys::WheelDown) {
+        if (!user_screen_) move(key == keys::WheelUp ? CursorMove::Up : CursorMove::Down);
+        return;
+    }
     if (searching_ && quick_search_key(key)) return;
     // Only an Alt+letter can go on searching; anything else ends the search first.
     if (searching_ && alt_letter(key) == 0) end_search();
-    KeyCode code = runMenuBar(mainMenuBar(static_cast<int>(keys_)), false, key);
+    // Over the user screen there is no menu bar to open.
+    KeyCode code = user_screen_ ? key : runMenuBar(mainMenuBar(static_cast<int>(keys_)), false, key);
     if (code.none()) return;
     if (keys_ == KeyLayout::Commander) {
         const EntryNode* node = active().cursor_node();
         TranslationContext ctx;
         ctx.selected = active().selected_count;
+        ctx.user_keys_active = user_set_ != 0;
+        ctx.command_line_text = !command_text_.empty();
+        ctx.user_screen = user_screen_;
         ctx.cursor = !node ? CursorEntry::Nothing
                      : node->is_directory() ? CursorEntry::Directory : CursorEntry::File;
         if (node) ctx.cursor_name = node->name();
@@ -439,12 +498,201 @@ void FileLoop::dispatch(KeyCode key) {
     }
     const Command* c = lookup(keys_, code);
     if (!c) return;
-    if (c->pending) {
-        showMessage(kNotAvailableText);
+    if (user_screen_ && !user_screen_key(*c)) return;
+    // F5-F10 do something only while a set is active and the key has a command.
+    if (c->id == CommandId::UserKey && user_key_command(user_set_, c->index(code)).empty()) return;
+    Command chosen = *c;
+    if (c->selected) {
+        const std::optional<CommandId> id = this_or_selected(*c);
+        if (!id) return;
+        chosen.id = *id;
+    }
+    if (chosen.pending) {
+        tell(kNotAvailableText);
         return;
     }
-    const Refresh level = run_command(*c, code);
+    const Refresh level = run_command(chosen, code);
     if (!leave_) refresh(level);
+}
+
+// Keys come from the command input line in the COMMANDER layout (over the user screen
+// from the last row), else straight from the key reader. A running quick search reads
+// plain keys, since its letters must not land in the command line.
+KeyCode FileLoop::read_key() {
+    KeyReader& reader = key_reader();
+    if (keys_ != KeyLayout::Commander || searching_ || !active().window) return reader.get_key();
+    Screen& s = screen();
+    const int row = user_screen_ ? s.rows() : s.rows() - 1;
+    const KeyCode key = commandInputLine(command_text_, command_prompt(), 1, row, s.columns(), 262,
+                                         user_screen_ ? 2 : 3);
+    return key.none() ? reader.get_key() : key;
+}
+
+// A message box, or over the user screen the same text in the command line's row.
+void FileLoop::tell(std::string_view text) {
+    if (!user_screen_) {
+        showMessage(text);
+        return;
+    }
+    Screen& s = screen();
+    const int row = s.rows() - 1;
+    s.image().fill({0, row, s.columns(), 1}, U' ', colour(ColorRole::Error));
+    s.image().put_text(0, row, text, colour(ColorRole::Error));
+    s.flush_screen();
+    s.beep();
+    readAnswerKey();
+    closeCommandInputLine();
+}
+
+// Over the user screen only the command line's own keys act; Esc and F10 bring the
+// panels back first, so that the exit question can be seen.
+bool FileLoop::user_screen_key(const Command& c) {
+    switch (c.id) {
+        case CommandId::Quit:
+            show_user_screen(false);
+            lay_out();
+            return true;
+        case CommandId::ToggleUserScreen:
+        case CommandId::ExecuteCommandLine:
+        case CommandId::HistoryPrevious:
+        case CommandId::HistoryNext:
+        case CommandId::AppendFileName:
+        case CommandId::WakeUp:
+        case CommandId::ShiftState: return true;
+        default: return false;
+    }
+}
+
+// The terminal switches screens; the loop keeps its panels as they are meanwhile.
+void FileLoop::show_user_screen(bool shown) {
+    user_screen_ = shown;
+    setup().userScreenShown = shown ? 1 : 0;
+    if (ConsoleBackend* b = screen().backend()) b->set_user_screen(shown);
+}
+
+Refresh FileLoop::toggle_user_screen() {
+    if (keys_ != KeyLayout::Commander) return Refresh::None;
+    show_user_screen(!user_screen_);
+    return Refresh::Screen;
+}
+
+// Ins: the next set of user function keys; its bar replaces the key bar, or the key bar
+// comes back after the third set.
+Refresh FileLoop::next_user_key_set() {
+    user_set_ = vx::next_user_key_set(user_set_);
+    return Refresh::Screen;
+}
+
+// A code that stands for this entry or for the selected ones: with entries selected a
+// small menu asks which; Esc gives no command.
+std::optional<CommandId> FileLoop::this_or_selected(const Command& c) {
+    if (active().selected_count == 0) return c.id;
+    Pulldown& menu = currentOrSelectedMenu();
+    const Panel& p = active();
+    menu.x = std::clamp(p.x + p.cursor_x + 4, 1, std::max(screen().columns() - 20, 1));
+    menu.y = std::clamp(p.y + p.cursor_row + 1, 2, std::max(screen().rows() - 5, 2));
+    const PulldownResult r = runPulldown(menu);
+    if (r.outcome != MenuOutcome::Chosen) return std::nullopt;
+    if (r.command == KeyCode('A')) return c.id;
+    if (r.command == KeyCode('S')) return c.selected;
+    return std::nullopt;
+}
+
+// "Goto :": a path (anything with a slash, or a drive "X:") is entered; any other text is
+// looked for as a name (or mask) in the list, from the top.
+Refresh FileLoop::go_to() {
+    Panel& p = active();
+    std::string text = goto_text_;
+    if (p.is_find_list()) {
+        if (const EntryNode* node = p.cursor_node(); node && !node->is_placeholder())
+            text = parent_of(entry_path(p, *node));
+    }
+    const KeyCode key = inputBox(text, "Goto :", 10, screen().rows() / 2, 60, 261);
+    if (key != keys::Enter || text.empty()) return Refresh::None;
+    goto_text_ = text;
+    const bool drive = text.size() == 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
+    if (text.find('/') == std::string::npos && !drive) {
+        if (!find_name_from(0, text)) screen().beep();
+        return Refresh::Redraw;
+    }
+    if (drive) return change_drive(text[0]);
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::absolute(text, ec).lexically_normal();
+    std::string path = target.string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (std::filesystem::is_directory(path, ec)) {
+        if (p.is_find_list()) return nested_loop_at(path, "");
+        change_to(path, "");
+        return Refresh::None;
+    }
+    // A file's path: its directory, with the cursor on the file.
+    const std::string dir = parent_of(path);
+    if (!std::filesystem::is_directory(dir, ec)) {
+        showMessagef("Path %s not found ", shortenLeft(path, 50).c_str());
+        return Refresh::None;
+    }
+    change_to(dir, path.substr(path.find_last_of('/') + 1));
+    return Refresh::None;
+}
+
+// ALT_G: the last "Goto :" text again, from the entry after the cursor.
+Refresh FileLoop::go_to_again() {
+    if (goto_text_.empty()) return Refresh::None;
+    if (!find_name_from(static_cast<std::size_t>(active().cursor_index) + 1, goto_text_)) screen().beep();
+    return Refresh::Redraw;
+}
+
+bool FileLoop::find_name_from(std::size_t from, std::string_view text) {
+    Panel& p = active();
+    const Mask mask(text);
+    for (std::size_t i = from; i < p.entries.size(); ++i) {
+        const EntryNode& node = p.entries[i];
+        if (node.is_placeholder() || !mask.matches(node.name())) continue;
+        place_cursor_at(p, i);
+        return true;
+    }
+    return false;
+}
+
+// Ctrl and a letter, or "X:" typed to "Goto :": the directory last shown on that drive,
+// with the cursor on the entry it was on.
+Refresh FileLoop::change_drive(char letter) {
+    Panel& p = active();
+    if (p.archive_mode != 0 || p.is_find_list()) return Refresh::None;
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (!drive_ready(drive_number(letter))) {
+        showMessage("Drive not ready");
+        return Refresh::None;
+    }
+    remember_drive(p);
+    const auto it = drive_memory_.find(letter);
+    std::error_code ec;
+    if (it != drive_memory_.end() && std::filesystem::is_directory(it->second.directory, ec)) {
+        const DriveMemory m = it->second;
+        if (change_to(m.directory, m.cursor_name)) return Refresh::None;
+    }
+    change_to(drive_path(letter - 'A'), "");
+    return Refresh::None;
+}
+
+void FileLoop::remember_drive(const Panel& p) {
+    const Drive* d = drive_table().drive_of(p.path);
+    if (!d || d->letter == 0) return;
+    const EntryNode* node = p.cursor_node();
+    drive_memory_[d->letter] = {p.path, node ? node->name() : std::string()};
+}
+
+// An outside SIGINT: "Abort program "; Yes ends the program at once, abnormally.
+void FileLoop::ask_abort() {
+    signals::take_interrupted();
+    if (user_screen_) {
+        show_user_screen(false);
+        lay_out();
+    }
+    if (askYesNo(0, "Abort program ") != 'Y') return;
+    if (auto& terminate = key_reader().hooks().terminate) terminate(130);
+    leave_ = true;
+    outcome_ = kOutcomeLeave;
 }
 
 // Runs one command and returns the refresh it leaves behind: the table's level, except
@@ -471,7 +719,7 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
         case CommandId::Enter: enter(); break;
         case CommandId::ParentDirectory: go_up(); break;
         case CommandId::RootDirectory: change_to("/", ""); break;
-        case CommandId::DriveByLetter: change_to(drive_path(c.index(code)), ""); break;
+        case CommandId::DriveByLetter: return change_drive(static_cast<char>('A' + c.index(code)));
         case CommandId::ToggleSelect: toggle_and_advance(); break;
         case CommandId::OtherPanel: return other_panel();
         case CommandId::NextLayout: next_layout(); break;
@@ -520,6 +768,10 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
         case CommandId::ChangeDirectoryDialog:
             return change_directory([](KeyCode) { return runChangeDirectoryDialog(); }, code);
         case CommandId::QuickDirectory: return change_directory(quickDirectoryForKey, code);
+        case CommandId::Goto: return go_to();
+        case CommandId::GotoAgain: return go_to_again();
+        case CommandId::ToggleUserScreen: return toggle_user_screen();
+        case CommandId::NextUserKeySet: return next_user_key_set();
         default:
             // Commands this loop does not carry out yet say so instead of doing nothing.
             showMessage(kNotAvailableText);
@@ -709,6 +961,7 @@ void FileLoop::move(CursorMove m) {
                    false, view_);
     draw_cursor_line(active_, true);
     draw_counters(counters_window(p), p.cursor_node(), p, view_);
+    if (keys_ != KeyLayout::Commander) draw_command_line();
     screen().end_hold(1);
     screen().flush_screen();
 }
@@ -848,8 +1101,12 @@ void FileLoop::quit() {
 // F4: a further loop with fresh panels on the active panel's directory. A restart it asks
 // for goes on to the pass; otherwise this loop reads its directories again.
 Refresh FileLoop::nested_loop() {
+    return nested_loop_at(active().path, two_lists() ? second()->path : "");
+}
+
+Refresh FileLoop::nested_loop_at(const std::string& first_dir, const std::string& second_dir) {
     if (g_loops >= kMaxFileLoops) return Refresh::None;
-    const int outcome = open_file_loop(layout_, active().path, two_lists() ? second()->path : "");
+    const int outcome = open_file_loop(layout_, first_dir, second_dir);
     if (outcome != kOutcomeRestart && outcome != kOutcomeRestartUserMenu) return Refresh::BackAndReRead;
     outcome_ = outcome;
     leave_ = true;
@@ -872,14 +1129,28 @@ int FileLoop::run() {
     KeyReader& reader = key_reader();
     reader.set_key_layout(static_cast<int>(keys_));
     auto saved_resized = std::exchange(reader.hooks().resized, [this] { lay_out(); });
+    const bool saved_interrupts = reader.delivers_interrupts();
+    reader.deliver_interrupts(true);
+    if (keys_ == KeyLayout::Commander && setup().userScreenShown != 0) show_user_screen(true);
     lay_out();
     while (!leave_) {
         if (g_key_wait_hook) g_key_wait_hook();
+        // An interrupt that came during a command is asked about before the next key.
+        if (signals::interrupted()) {
+            dispatch(keys::Interrupt);
+            continue;
+        }
         // The key reader's wake-up suppression lasts until the next key typed, which
         // would swallow every focus change here: the loop leaves it off.
-        const KeyCode key = reader.get_key();
+        const KeyCode key = read_key();
         dispatch(key);
         selectWindow(nullptr);
+    }
+    reader.deliver_interrupts(saved_interrupts);
+    closeCommandInputLine();
+    // The next loop or the shut-down starts from Vormix's own screen.
+    if (user_screen_) {
+        if (ConsoleBackend* b = screen().backend()) b->set_user_screen(false);
     }
     if (!g_last_dirs_file.empty())
         saveLastDirectories(g_last_dirs_file, first().path, two_lists() ? second()->path : "");

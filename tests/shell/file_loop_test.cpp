@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "config/setup_file.h"
 #include "panels/panel.h"
+#include "platform/screen.h"
+#include "platform/signals.h"
 #include "shell/change_dir_dialog.h"
 #include "shell/file_loop.h"
 #include "shell/start_options.h"
@@ -41,6 +45,8 @@ struct Step {
     // A box these keys open and leave waiting for an answer: its text is checked there,
     // and the empty key queue then answers Esc.
     std::string box = {};
+    int user_screen = -1;    // 0 or 1: whether the terminal shows the user screen then
+    bool interrupt = false;  // an outside SIGINT arrives before the keys
 };
 
 struct Case {
@@ -50,6 +56,7 @@ struct Case {
     std::vector<Step> steps;
     std::string last_first;  // the last-directories file's first line (below the temp dir)
     std::vector<std::string> quick = {};  // quick directories 1, 2, ... below the temp dir
+    KeyLayout keys = KeyLayout::Vormix;
 };
 
 std::optional<CellPos> find_in(const test::UiScreen& ui, const Expect& e) {
@@ -68,6 +75,9 @@ bool is_cursor_colour(std::uint8_t attr) {
 }
 
 void check(const test::UiScreen& ui, const Case& c, std::size_t step, const std::string& box) {
+    if (c.steps[step].user_screen >= 0) {
+        EXPECT_EQ(ui.console.user_screen(), c.steps[step].user_screen == 1) << c.name << ", step " << step;
+    }
     if (!c.steps[step].box.empty()) {
         EXPECT_NE(box.find(c.steps[step].box), std::string::npos) << c.name << ", step " << step << "\n" << box;
     }
@@ -105,7 +115,11 @@ std::vector<Step> nesting_steps() {
 void setup_for(const Case& c) {
     resetSetup();
     SetupRecord& r = setup();
-    r.keyLayout = 0;
+    r.keyLayout = static_cast<std::int16_t>(c.keys);
+    r.userScreenShown = 0;
+    r.commandWindowMode = 0;
+    setFieldText(r.functionKeys1[0].comment, "Make");
+    setFieldText(r.functionKeys1[0].command, "make");
     r.startLayout = static_cast<std::int16_t>(c.layout);
     r.fileDisplay = 0;
     r.sortMode = 0;
@@ -140,6 +154,7 @@ void run_case(const Case& c) {
         if (s.columns > 0) ui.console.set_size(s.columns, s.rows);
         if (!s.create.empty()) dir.write(s.create, "new\n");
         if (s.wake_up) ui.console.push_key(keys::WakeUp);
+        if (s.interrupt) std::raise(SIGINT);
         ui.keys(s.keys);
         if (!s.bytes.empty()) ui.console.push_bytes(s.bytes);
     });
@@ -428,6 +443,71 @@ TEST(FileLoopStart, HalfHeightRestartsIntoANewPass) {
     EXPECT_GE(frame_rows[1], 12);
     EXPECT_EQ(setup().halfHeightMode, 1);
     std::filesystem::current_path(saved_cwd);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// User function keys, "Goto :", the command window, the question this file or the
+// selected ones, the user screen and an interrupt from outside.
+TEST(FileLoop, RunsTheLoopCommands) {
+    signals::install();
+    const std::vector<Case> cases{
+        {"Ins steps through the user key sets and back to the key bar",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Ins", .expect = {{"Function key  1:"}, {"Make"}, {.text = "ESC=End", .absent = true}}},
+          {.keys = "Ins Ins", .expect = {{"Function key  3:"}, {.text = "Make", .absent = true}}},
+          {.keys = "Ins", .expect = {{.text = "Function key", .absent = true}, {"ESC=End"}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"g finds a name in the list, ALT_G the next one",
+         kLayoutSingle,
+         false,
+         {{.keys = "g f i l e * Enter", .expect = {{.text = "file1.txt", .cursor = true}}},
+          {.keys = "ALT_G", .expect = {{.text = "file2.txt", .cursor = true}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"g with a path enters it",
+         kLayoutSingle,
+         false,
+         {{.keys = "g a l p h a / Enter", .expect = {{"inner.c"}}},
+          {.keys = "ESC", .expect = {}}},
+         "/alpha"},
+        {"the command window shows the cursor entry's path",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Down Down Down", .expect = {{"/file1.txt"}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"a command for this file or the selected ones asks which with files selected",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "Down Down Down ! ! ALT_F C", .expect = {{"SELECT:          2"}}, .box = "Select Files"},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"an interrupt from outside asks whether to abort",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "", .box = "Abort program", .interrupt = true},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"CTRL_O shows the user screen and back",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "CTRL_O", .expect = {{">"}}, .user_screen = 1},
+          {.keys = "l s Enter", .box = " Not available yet ", .user_screen = 1},
+          {.keys = "CTRL_O", .expect = {{"alpha"}}, .user_screen = 0},
+          {.keys = "ESC", .expect = {}}},
+         "",
+         {},
+         KeyLayout::Commander},
+    };
+    for (const Case& c : cases) run_case(c);
+    signals::reset_flags_for_tests();
 }
 
 }  // namespace
