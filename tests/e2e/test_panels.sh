@@ -74,6 +74,19 @@ rm -f "$E2E_DIR/exit"
 e2e_start 100 30 "$BIN" /NC "$work"
 e2e_wait_for "1Help   2Menue  3View"
 e2e_wait_for "$work>"
+# Typing goes into the command line; Ctrl-O shows the terminal's own screen with only
+# that line, and Ctrl-O again brings the panels back.
+e2e_keys e c h o
+e2e_wait_for "$work>echo"
+e2e_keys C-o
+for _ in $(seq 50); do
+    e2e_screen | grep -qF "1Help" || break
+    tmux_wait_tick
+done
+e2e_screen | grep -qF "1Help" && e2e_fail "Ctrl-O left the panels on the screen"
+e2e_screen | tail -n 3 | grep -qF "$work>echo" || e2e_fail "no command line over the user screen"
+e2e_keys C-o
+e2e_wait_for "1Help   2Menue  3View"
 e2e_keys F10
 e2e_wait_for "Exit Vormix ?"
 e2e_keys y
