@@ -63,6 +63,7 @@ struct Panel {
     int pending_action = 0;
     int pending_argument = 0;
     int name_case = 2;  // names are always kept exactly as stored
+    int sort_mode = -1;  // the panel's own sort type; -1: the setup's
 
     std::string path;  // the panel's directory, absolute
     std::string mask = "*.*";

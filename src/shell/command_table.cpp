@@ -110,6 +110,7 @@ constexpr Command kCommon[] = {
     with(mc::Long, DisplayActive, kLongWithoutAttributes, R::Redraw),
     with(mc::RightShort, DisplayRight, kShort, R::Redraw),
     with(mc::RightFull, DisplayRight, kLongWithAttributes, R::Redraw),
+    with(mc::RightLong, DisplayRight, kLongWithoutAttributes, R::Redraw),
     row(keys::ShiftF(3), NextLayout, R::Screen),
     with(mc::SortName, SortActive, kSortName, R::Refilter),
     with(mc::SortExtension, SortActive, kSortExtension, R::Refilter),

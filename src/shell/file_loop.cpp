@@ -79,9 +79,10 @@ std::uint32_t next_display_form(const Panel& panel) {
     }
 }
 
-ReadOptions read_options() {
+ReadOptions read_options(const Panel& panel) {
     ReadOptions o;
-    o.sort = static_cast<SortMode>(std::clamp<int>(setup().sortMode, 0, 5));
+    const int sort = panel.sort_mode >= 0 ? panel.sort_mode : setup().sortMode;
+    o.sort = static_cast<SortMode>(std::clamp<int>(sort, 0, 5));
     o.show_hidden = preference(Pref::ShowHidden) != 0;
     o.drives = &drive_table();
     return o;
@@ -106,7 +107,7 @@ void enter_start_directory(Panel& panel, const std::string& dir) {
         }
     }
     if (panel.path.empty()) panel.path = current_directory();
-    read_directory(panel, read_options());
+    read_directory(panel, read_options(panel));
 }
 
 std::unique_ptr<Panel> make_panel(std::uint32_t layout, const std::string& dir) {
@@ -205,7 +206,7 @@ private:
     void dispatch(KeyCode code);
     Refresh run_command(const Command& c, KeyCode code);
     void refresh(Refresh level);
-    Refresh set_display_form(std::uint32_t form);
+    Refresh set_display_form(Panel& panel, std::uint32_t form);
     void set_sort(int mode);
     void resort_keeping_cursor(Panel& panel);
     bool wake_up_allowed() const;
@@ -492,6 +493,9 @@ void FileLoop::dispatch(KeyCode key) {
                      : node->is_directory() ? CursorEntry::Directory : CursorEntry::File;
         if (node) ctx.cursor_name = node->name();
         code = translate(keys_, code, ctx);
+        // F9 opens the bar at its first title, whether the bar is shown or not.
+        if (code == kOpenMenuBar && !user_screen_)
+            code = runMenuBar(mainMenuBar(static_cast<int>(keys_)), false, code);
         if (code.none()) return;
         // Any key but another search letter ends the search and then does its own work.
         if (searching_ && quick_search_letter(code) == 0) end_search();
@@ -733,8 +737,8 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
             active_ = 1 - active_;
             return Refresh::Screen;
         case CommandId::ToggleHalfHeight: return toggle_half_height();
-        case CommandId::NextDisplayMode: return set_display_form(next_display_form(active()));
-        case CommandId::DisplayActive: return set_display_form(display_form_for(c.param));
+        case CommandId::NextDisplayMode: return set_display_form(active(), next_display_form(active()));
+        case CommandId::DisplayActive: return set_display_form(active(), display_form_for(c.param));
         case CommandId::SortActive: set_sort(c.param); break;
         case CommandId::NextFileList: return nested_loop();
         case CommandId::ListClick: click(false); break;
@@ -754,6 +758,11 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
         case CommandId::ShowSelected: return run_selection(c);
         case CommandId::Mask: return ask_mask(active());
         case CommandId::RightMask: return ask_mask(panel_at(1));
+        case CommandId::DisplayRight: return set_display_form(panel_at(1), display_form_for(c.param));
+        case CommandId::SortRight:
+            panel_at(1).sort_mode = c.param;
+            resort_keeping_cursor(panel_at(1));
+            return Refresh::Redraw;
         case CommandId::StateWindow: active().display_flags ^= kDisplayStateInOther; break;
         case CommandId::WriteFileList:
             write_file_list(active(), 0, kFileListName, view_);
@@ -870,7 +879,7 @@ Refresh FileLoop::choose_drive(int index) {
     if (pick_drive() == 0) {
         std::string path = current_directory();
         if (change_panel_directory(panel, path) == 0) {
-            read_directory(panel, read_options());
+            read_directory(panel, read_options(panel));
             place_cursor_at(panel, 0);
         }
     }
@@ -973,7 +982,7 @@ bool FileLoop::change_to(std::string path, std::string_view cursor_name) {
         screen().beep();
         return false;
     }
-    read_directory(p, read_options());
+    read_directory(p, read_options(p));
     place_cursor_on(p, cursor_name);
     draw_panel_whole(active_);
     draw_command_line();
@@ -1063,7 +1072,7 @@ void FileLoop::next_layout() {
 void FileLoop::reread(Panel& panel) {
     const EntryNode* node = panel.cursor_node();
     const std::string name = node ? node->name() : std::string();
-    refresh_directory(panel, read_options());
+    refresh_directory(panel, read_options(panel));
     place_cursor_on(panel, name);
 }
 
@@ -1076,17 +1085,21 @@ bool FileLoop::wake_up_allowed() const {
     return true;
 }
 
-Refresh FileLoop::set_display_form(std::uint32_t form) {
-    active().display_flags = (active().display_flags & ~kDisplayFormMask) | form;
+Refresh FileLoop::set_display_form(Panel& panel, std::uint32_t form) {
+    panel.display_flags = (panel.display_flags & ~kDisplayFormMask) | form;
     return Refresh::Screen;
 }
 
-void FileLoop::set_sort(int mode) { setup().sortMode = static_cast<std::int16_t>(mode); }
+// The sort menu sets the active list's order and the one new lists start with.
+void FileLoop::set_sort(int mode) {
+    setup().sortMode = static_cast<std::int16_t>(mode);
+    active().sort_mode = mode;
+}
 
 void FileLoop::resort_keeping_cursor(Panel& panel) {
     const EntryNode* node = panel.cursor_node();
     const std::string name = node ? node->name() : std::string();
-    resort(panel.entries, read_options().sort);
+    resort(panel.entries, read_options(panel).sort);
     place_cursor_on(panel, name);
 }
 

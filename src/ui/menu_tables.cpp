@@ -218,7 +218,7 @@ MenuBar& commanderMenuBar() {
     static Pulldown right =
         pulldown(" ^Right",
                  {entry(" ^Short", mc::RightShort, 20), entry(" ^Full", mc::RightFull, 21),
-                  entry(" ^Long", mc::Long, 22), entry(" ^Tree", mc::RightTree, 23), kLine,
+                  entry(" ^Long", mc::RightLong, 22), entry(" ^Tree", mc::RightTree, 23), kLine,
                   entry(" ^Name       ", mc::RightSortName, 26),
                   entry(" ^Extension  ", mc::RightSortExtension, 27),
                   entry(" ^Date       ", mc::RightSortDate, 28),

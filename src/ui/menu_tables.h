@@ -17,7 +17,9 @@ namespace menu_code {
 inline constexpr KeyCode Short{0x1034}, Full{0x1035}, Long{0x1051}, Tree{0x1036}, Autoview{0x1037},
     SortName{0x1045}, SortExtension{0x1049}, SortDate{0x1047}, SortSize{0x1046}, Unsorted{0x1050},
     SortMode{0x1048}, Refresh{0x1044}, Mask{0x1043}, Drive{0x1039}, SwapWindows{0x1074};
-inline constexpr KeyCode RightShort{0x1060}, RightFull{0x1061}, RightTree{0x1062},
+// The right menu's " ^Long" gets a code of its own: with the main menu's 0x1051 it would
+// switch the active panel instead of the right one.
+inline constexpr KeyCode RightShort{0x1060}, RightFull{0x1061}, RightLong{0x1064}, RightTree{0x1062},
     RightSortName{0x1067}, RightSortExtension{0x1071}, RightSortDate{0x1069}, RightSortSize{0x1068},
     RightUnsorted{0x1072}, RightSortMode{0x1070}, RightMask{0x1065}, RightDrive{0x1063};
 // " ^File".
