@@ -293,13 +293,16 @@ TEST_F(PickListTest, TheLineEditorPicksAndRecordsThroughTheHooks) {
 }
 
 TEST_F(PickListTest, ASecondPickListCannotOpen) {
-    HeldHistory held(kTextHistory);
-    EXPECT_EQ(pickHistory(0, false, kTextHistory), std::nullopt);
-    EXPECT_EQ(ui.console.pending(), 0u);
-    // While held, an add goes to the held copy and reaches the file when it is let go.
-    addHistory("later", 0, kTextHistory);
-    EXPECT_EQ(held.entries().back().text, "later");
-    EXPECT_EQ(loadHistory(kTextHistory).size(), 4u);
+    {
+        HeldHistory held(kTextHistory);
+        EXPECT_EQ(pickHistory(0, false, kTextHistory), std::nullopt);
+        EXPECT_EQ(shown.size(), 0u);  // nothing was shown, no key was read
+        // While held, an add goes to the held copy and reaches the file when it is let go.
+        addHistory("later", 0, kTextHistory);
+        EXPECT_EQ(held.entries().back().text, "later");
+        EXPECT_EQ(loadHistory(kTextHistory).size(), 4u);
+    }
+    EXPECT_EQ(loadHistory(kTextHistory).back().text, "later");
 }
 
 }  // namespace
