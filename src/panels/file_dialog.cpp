@@ -161,10 +161,18 @@ void FileDialog::read(std::string_view cursorName) {
     ro.sort = sort_;
     ro.show_hidden = options_.show_hidden;
     ro.reading_box = false;
-    if (browsing_)
+    if (browsing_) {
         read_directory(panel_, ro);
-    else
-        read_from_source(panel_, source_, ro);
+    } else {
+        // The callback's entries that pass the mask.
+        const Mask mask(panel_.mask);
+        const EntrySource passing = [&](FileEntry& entry, bool next) {
+            for (int r = source_(entry, next);; r = source_(entry, true)) {
+                if (r != 0 || mask.matches(entry.name)) return r;
+            }
+        };
+        read_from_source(panel_, passing, ro);
+    }
     panel_.cursor_index = 0;
     panel_.cursor_row = 1;
     panel_.cursor_x = 1;
@@ -276,8 +284,10 @@ void FileDialog::askMask() {
                                  kMaskWidth, kMaskMax + 1);
     if (key != keys::Enter) return;
     panel_.mask = text.empty() ? std::string(kAllFilesMask) : lowered(text);
-    list_->title = panel_.mask;
-    setFrameStyle(list_.get(), list_->flags);
+    if (browsing_) {
+        list_->title = panel_.mask;
+        setFrameStyle(list_.get(), list_->flags);
+    }
     read();
 }
 
@@ -325,6 +335,11 @@ std::optional<std::string> FileDialog::run(const std::string& start) {
             clickAt(false, chosen);
         } else if (k == kRightClickKey) {
             clickAt(true, chosen);
+        } else if (k == 'k' || k == 'K') {
+            askMask();
+        } else if (k == '#') {
+            sort_ = options_.sort;
+            read();
         } else if (!browsing_) {
             continue;  // the callback's list has no directories, drives or formats
         } else if (key == keys::Backspace) {
@@ -339,8 +354,6 @@ std::optional<std::string> FileDialog::run(const std::string& start) {
             fit();
             read(panel_.entries.empty() ? std::string_view()
                                         : std::string_view(panel_.cursor_node()->name()));
-        } else if (k == 'k' || k == 'K') {
-            askMask();
         } else if (k == 'l' || k == 'L') {
             const std::string before = panel_.path;
             if (pick_drive() == 0) {
@@ -348,9 +361,6 @@ std::optional<std::string> FileDialog::run(const std::string& start) {
             } else if (::chdir(before.c_str()) != 0) {
                 // The directory vanished meanwhile: the next read shows what is left.
             }
-        } else if (k == '#') {
-            sort_ = options_.sort;
-            read();
         } else if (k > 0x0400 && k <= 0x041A) {
             switchDrive(static_cast<int>(k - 0x0400));
         }

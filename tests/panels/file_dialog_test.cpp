@@ -69,6 +69,20 @@ TEST_F(FileDialogTest, BackspaceGoesUpOntoTheDirectoryLeftAndStaysAtTheRoot) {
     EXPECT_NE(rows[0].substr(0, 2), "..");
 }
 
+// Whether the mount table lists `dir` as a mount point.
+bool isMountPoint(const std::string& dir) {
+    const std::string table = test::read_file("/proc/self/mountinfo");
+    return table.find(" " + dir + " ") != std::string::npos;
+}
+
+TEST_F(FileDialogTest, CtrlBackspaceGoesToTheTopOfTheFileSystem) {
+    ui.keys("Down Enter CTRL_BS");
+    EXPECT_EQ(pickFile(15, tmp / "*.*", kFileDialogBrowse), std::nullopt);
+    const std::string top = trimmed(pathLine);
+    EXPECT_TRUE(isMountPoint(top)) << top;
+    EXPECT_EQ((tmp / "docs").rfind(top == "/" ? "/" : top + "/", 0), 0u) << top;
+}
+
 TEST_F(FileDialogTest, TabReturnsExactlyTheTypedText) {
     ui.keys("Tab n a m e Space 2 . t x t Enter");
     EXPECT_EQ(pickFile(15, tmp / "*.*", kFileDialogBrowse), "name 2.txt");
@@ -121,7 +135,12 @@ TEST_F(FileDialogTest, TheCallbackListKeepsItsOrderAndReturnsBareNames) {
     };
     ui.keys("Tab Backspace Space Down Enter");  // no path, parent or format keys here
     EXPECT_EQ(pickFile(15, "*.*", kFileDialogList, source), "alpha.h");
+    ui.keys("#");  // sorted as the program sorts, then narrowed by a mask
+    EXPECT_EQ(pickFile(15, "*.*", kFileDialogList, source), std::nullopt);
     EXPECT_EQ(trimmed(pathLine), "");
+    EXPECT_EQ(rows[0].substr(0, 8), "alpha.h ");
+    ui.keys("k * . C Enter Enter");
+    EXPECT_EQ(pickFile(15, "*.*", kFileDialogList, source), "zeta.c");
 }
 
 }  // namespace
