@@ -167,10 +167,10 @@ constexpr Command kCommon[] = {
     row(keys::ShiftF(5), MakeDirectory, R::ReRead, O::CopyMove),
     row(ch('0'), QuickFileMenu, R::ByCommand, O::CopyMove),  // runs the chosen entry
     // The directory list.
-    row(keys::Alt('7'), StoreDirectory, R::None, O::History),
-    row(mc::StoreDirectory, StoreDirectory, R::None, O::History),
-    row(ch(','), RetrieveDirectory, R::ReReadIfMoved, O::History),
-    row(mc::RetrieveDirectory, RetrieveDirectory, R::ReReadIfMoved, O::History),
+    row(keys::Alt('7'), StoreDirectory, R::None),
+    row(mc::StoreDirectory, StoreDirectory, R::None),
+    row(ch(','), RetrieveDirectory, R::ReReadIfMoved),
+    row(mc::RetrieveDirectory, RetrieveDirectory, R::ReReadIfMoved),
     // Tree. The right menu's " ^Tree" opens the tree for the right panel.
     row(ch('t'), Tree, R::ReReadIfMoved, O::Tree),
     row(mc::Tree, Tree, R::ReReadIfMoved, O::Tree),
@@ -254,8 +254,8 @@ constexpr Command kArborOnly[] = {kQuickDirectories, kScreenModeKey};
 
 // COMMANDER: the codes its key translation produces where no shared key fits.
 constexpr Command kCommanderOnly[] = {
-    row(cc::HistoryPrevious, HistoryPrevious, R::None, O::History),
-    row(cc::HistoryNext, HistoryNext, R::None, O::History),
+    row(cc::HistoryPrevious, HistoryPrevious, R::None),
+    row(cc::HistoryNext, HistoryNext, R::None),
     row(cc::ExecuteCommandLine, ExecuteCommandLine, R::AfterCommand, O::Exec),
     row(cc::AppendFileName, AppendFileName, R::None, O::Exec),
     row(cc::ToggleUserScreen, ToggleUserScreen, R::Screen),

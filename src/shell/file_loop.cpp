@@ -39,6 +39,8 @@
 #include "shell/user_keys.h"
 #include "text/width.h"
 #include "ui/colors.h"
+#include "ui/history.h"
+#include "ui/history_pick.h"
 #include "ui/input_dialogs.h"
 #include "ui/menu_bar.h"
 #include "ui/menu_tables.h"
@@ -246,6 +248,7 @@ private:
     std::optional<CommandId> this_or_selected(const Command& c);
     Refresh go_to();
     Refresh go_to_again();
+    Refresh go_to_path(const std::string& text);
     bool find_name_from(std::size_t from, std::string_view text);
     Refresh change_drive(char letter);
     void remember_drive(const Panel& p);
@@ -275,6 +278,7 @@ private:
         std::string directory, cursor_name;
     };
     std::map<char, DriveMemory> drive_memory_;
+    CommandRecall recall_;  // COMMANDER: previous and next command into the line
 };
 
 void FileLoop::fit_panel(Panel& panel, Window* window, const Rect& frame, const Rect& list) {
@@ -620,6 +624,14 @@ Refresh FileLoop::go_to() {
         return Refresh::Redraw;
     }
     if (drive) return change_drive(text[0]);
+    return go_to_path(text);
+}
+
+// A path typed to "Goto :" or picked from the directory list: a directory is entered
+// (in a find list a new file loop opens there); a file's path goes to its directory with
+// the cursor on the file.
+Refresh FileLoop::go_to_path(const std::string& text) {
+    Panel& p = active();
     std::error_code ec;
     std::filesystem::path target = std::filesystem::absolute(text, ec).lexically_normal();
     std::string path = target.string();
@@ -778,6 +790,20 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
             return change_directory([](KeyCode) { return runChangeDirectoryDialog(); }, code);
         case CommandId::QuickDirectory: return change_directory(quickDirectoryForKey, code);
         case CommandId::Goto: return go_to();
+        case CommandId::StoreDirectory: storeDirectory(active().path); break;
+        case CommandId::RetrieveDirectory: {
+            const Panel& p = active();
+            if (p.archive_mode != 0) return Refresh::None;
+            if (const std::optional<std::string> dir = pickStoredDirectory()) return go_to_path(*dir);
+            return Refresh::None;
+        }
+        case CommandId::HistoryPrevious:
+        case CommandId::HistoryNext:
+            command_text_ = c.id == CommandId::HistoryPrevious ? recall_.previous() : recall_.next();
+            closeCommandInputLine();
+            setCommandInputLineCursor(command_text_.size());
+            draw_command_line();
+            return Refresh::None;
         case CommandId::GotoAgain: return go_to_again();
         case CommandId::ToggleUserScreen: return toggle_user_screen();
         case CommandId::NextUserKeySet: return next_user_key_set();
@@ -983,6 +1009,7 @@ bool FileLoop::change_to(std::string path, std::string_view cursor_name) {
         return false;
     }
     read_directory(p, read_options(p));
+    recordVisitedDirectory(p.path);
     place_cursor_on(p, cursor_name);
     draw_panel_whole(active_);
     draw_command_line();

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "config/last_dirs.h"
+#include "ui/history.h"
+#include "ui/history_pick.h"
 #include "config/setup_file.h"
 #include "config/sibling_files.h"
 #include "platform/key_reader.h"
@@ -98,6 +100,10 @@ int run_start_sequence(const StartOptions& opts, const AppDirs& dirs) {
         }
     }
     set_last_directories_file(last_dirs);
+    setHistoryFiles({{siblingFileName(dirs, SiblingFile::TextHistory),
+                      siblingFileName(dirs, SiblingFile::DirectoryHistory)},
+                     siblingFileName(dirs, SiblingFile::HistoryExport)});
+    installHistoryHooks();
     set_backdrop_painter(repaint_pass_windows);
 
     bool user_menu_first = opts.user_menu_first;

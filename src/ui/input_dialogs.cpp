@@ -187,6 +187,8 @@ void closeCommandInputLine() {
     state.cursor = 0;
 }
 
+void setCommandInputLineCursor(std::size_t offset) { commandLine().cursor = offset; }
+
 KeyCode formatPromptBox(std::string& buffer, int x, int y, int fieldWidth, int maxLength,
                         int fieldColumn, int fieldRow, const char* format, ...) {
     va_list args;

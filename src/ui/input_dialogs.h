@@ -36,6 +36,8 @@ KeyCode commandInputLine(std::string& buffer, std::string_view prompt, int x, in
                          int maxLength, int variant);
 // Closes the command input line's window (when the screen is rebuilt, and for tests).
 void closeCommandInputLine();
+// Where the command input line's cursor stands at its next call (a byte offset).
+void setCommandInputLineCursor(std::size_t offset);
 
 // A box with a printf-formatted text (lines split at '\n') and one field of fieldWidth
 // cells at the interior position (fieldColumn, fieldRow); Up and Down end it.

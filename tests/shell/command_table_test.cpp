@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -43,9 +44,6 @@ TEST(CommandTable, PendingCodesByOwner) {
          {ch('c'), ch('m'), ch('d'), ch('r'), ch('a'), keys::Alt('c'), keys::Alt('m'),
           keys::Alt('d'), keys::Alt('a'), keys::Del, keys::ShiftF(5), ch('0'), mc::Copy,
           mc::CopyWithSubdirs, mc::Move, mc::Delete, mc::Attribute, cc::RenameOrMove}},
-        {Owner::History,
-         {keys::Alt('7'), ch(','), mc::StoreDirectory, mc::RetrieveDirectory, cc::HistoryPrevious,
-          cc::HistoryNext}},
         {Owner::Tree, {ch('t'), mc::Tree, mc::RightTree}},
         {Owner::FileTools,
          {keys::F(2), keys::ShiftF(2), keys::ShiftF(4), keys::ShiftF(10), mc::FileFind,
@@ -134,15 +132,15 @@ TEST(CommandTable, TranslatedKeysReachTheirOwner) {
     struct Case {
         KeyCode key;
         const TranslationContext& ctx;
-        Owner owner;
+        std::optional<Owner> owner;  // none: the command runs already
     };
     const Case cases[] = {
         {keys::F(5), none, Owner::CopyMove},       {keys::F(5), selected, Owner::CopyMove},
         {keys::F(6), none, Owner::CopyMove},       {keys::F(7), none, Owner::CopyMove},
         {keys::F(8), none, Owner::CopyMove},       {keys::F(8), selected, Owner::CopyMove},
-        {keys::Del, selected, Owner::CopyMove},    {keys::Ctrl('e'), none, Owner::History},
-        {keys::Ctrl('x'), none, Owner::History},   {keys::Up, user_screen, Owner::History},
-        {keys::Down, user_screen, Owner::History}, {keys::AltF(10), none, Owner::Tree},
+        {keys::Del, selected, Owner::CopyMove},    {keys::Ctrl('e'), none, std::nullopt},
+        {keys::Ctrl('x'), none, std::nullopt},     {keys::Up, user_screen, std::nullopt},
+        {keys::Down, user_screen, std::nullopt}, {keys::AltF(10), none, Owner::Tree},
         {keys::Enter, text, Owner::Exec},          {keys::CtrlJ, none, Owner::Exec},
         {keys::Enter, archive, Owner::Archives},   {keys::Enter, file, Owner::QuickStart},
         {keys::F(2), none, Owner::UserMenus},      {keys::F(3), none, Owner::Viewer},

@@ -19,6 +19,7 @@
 #include "shell/file_loop.h"
 #include "shell/start_options.h"
 #include "shell/start_sequence.h"
+#include "ui/history.h"
 #include "ui/menu_tables.h"
 #include "test_support.h"
 #include "../ui/ui_test_support.h"
@@ -57,6 +58,7 @@ struct Case {
     std::string last_first;  // the last-directories file's first line (below the temp dir)
     std::vector<std::string> quick = {};  // quick directories 1, 2, ... below the temp dir
     KeyLayout keys = KeyLayout::Vormix;
+    std::vector<std::string> commands = {};  // commands run before, oldest first
 };
 
 std::optional<CellPos> find_in(const test::UiScreen& ui, const Expect& e) {
@@ -142,6 +144,8 @@ void run_case(const Case& c) {
     for (std::size_t i = 0; i < c.quick.size(); ++i)
         ASSERT_TRUE(storeQuickDirectory(static_cast<int>(i) + 1, dir / c.quick[i])) << c.name;
     set_last_directories_file(dir / "lastdirs");
+    setHistoryFiles({{dir / "history0", dir / "history1"}, dir / "history.cal"});
+    for (const std::string& command : c.commands) addHistory(command, kTagCommand, kTextHistory);
     std::size_t next = 0;
     std::string box = {};
     ui.console.set_dry_handler([&] { box = ui.console.screen_text(); });
@@ -166,6 +170,7 @@ void run_case(const Case& c) {
     }
     set_key_wait_hook({});
     set_last_directories_file({});
+    resetHistoryForTests();
     EXPECT_EQ(outcome, kOutcomeLeave) << c.name;
     EXPECT_EQ(next, c.steps.size()) << c.name;
     EXPECT_EQ(running_file_loops(), 0) << c.name;
@@ -438,6 +443,7 @@ TEST(FileLoopStart, HalfHeightRestartsIntoANewPass) {
     EXPECT_EQ(run_start_sequence(opts, dirs), 0);
     set_key_wait_hook({});
     set_last_directories_file({});
+    resetHistoryForTests();
     ASSERT_EQ(frame_rows.size(), 2u) << ui.console.screen_text();
     EXPECT_LT(frame_rows[0], 3);
     EXPECT_GE(frame_rows[1], 12);
@@ -503,6 +509,24 @@ TEST(FileLoop, RunsTheLoopCommands) {
          "",
          {},
          KeyLayout::Commander},
+        {"ALT_7 stores the directory, comma goes back to it from elsewhere",
+         kLayoutSingle,
+         false,
+         {{.keys = "ALT_7", .expect = {}, .box = "stored"},
+          {.keys = "Down Enter", .expect = {{"inner.c"}}},
+          {.keys = ", Enter", .expect = {{"file1.txt"}, {.text = "inner.c", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        {"CTRL_E brings the last command into the COMMANDER command line",
+         kLayoutTwoLists,
+         false,
+         {{.keys = "CTRL_E", .expect = {{">make all"}}},
+          {.keys = "CTRL_X", .expect = {{.text = "make all", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         "",
+         {},
+         KeyLayout::Commander,
+         {"make all"}},
         {"CTRL_O shows the user screen and back",
          kLayoutTwoLists,
          false,
