@@ -52,7 +52,8 @@ namespace vx {
 
 namespace {
 
-int g_loops = 0;
+int g_loops = 0;         // every running loop
+int g_global_lists = 0;  // the ones showing a search result
 std::string g_last_dirs_file;
 void (*g_backdrop)() = nullptr;
 std::function<void()> g_key_wait_hook;
@@ -176,8 +177,8 @@ bool draw_too_small() {
 }
 
 void open_at(WindowSlot& slot, const Rect& r, std::uint8_t body, std::uint8_t frame,
-             std::int32_t flags) {
-    if (r.w > 0 && r.h > 0) openWindow(slot, r.x + 1, r.y + 1, r.w, r.h, body, frame, flags);
+             std::int32_t flags, std::string_view title = {}) {
+    if (r.w > 0 && r.h > 0) openWindow(slot, r.x + 1, r.y + 1, r.w, r.h, body, frame, flags, title);
 }
 
 class FileLoop {
@@ -279,6 +280,8 @@ private:
     };
     std::map<char, DriveMemory> drive_memory_;
     CommandRecall recall_;  // COMMANDER: previous and next command into the line
+    bool global_list_ = false;  // the first panel holds a search result
+    int number_ = 1;            // running number among the loops of its kind
 };
 
 void FileLoop::fit_panel(Panel& panel, Window* window, const Rect& frame, const Rect& list) {
@@ -298,7 +301,10 @@ void FileLoop::open_windows() {
     const std::int32_t flags = FrameDouble | ClearOnOpen;
     open_at(panel_slots_[0], geometry_.panel1, body, frame, flags);
     if (two_lists()) open_at(panel_slots_[1], geometry_.panel2, body, frame, flags);
-    open_at(info_slot_, geometry_.info_column, body, frame, flags);
+    // The information window names the loop: " Files Nr. 2", "Global List Nr. 1".
+    char title[32];
+    std::snprintf(title, sizeof title, "%s Nr. %d", global_list_ ? "Global List" : " Files ", number_);
+    open_at(info_slot_, geometry_.info_column, body, frame, flags, title);
     const std::uint8_t bar = colour(ColorRole::Pulldown);
     open_at(command_slot_, keys_ == KeyLayout::Commander ? geometry_.command_line : geometry_.command_window,
             body, body, ClearOnOpen);
@@ -1166,6 +1172,9 @@ Refresh FileLoop::toggle_half_height() {
 int FileLoop::run() {
     if (g_loops >= kMaxFileLoops) return kOutcomeLeave;
     ++g_loops;
+    global_list_ = first().is_find_list();
+    if (global_list_) ++g_global_lists;
+    number_ = global_list_ ? g_global_lists : g_loops - g_global_lists;
     KeyReader& reader = key_reader();
     reader.set_key_layout(static_cast<int>(keys_));
     auto saved_resized = std::exchange(reader.hooks().resized, [this] { lay_out(); });
@@ -1198,6 +1207,7 @@ int FileLoop::run() {
     reader.hooks().resized = std::move(saved_resized);
     close_windows();
     --g_loops;
+    if (global_list_) --g_global_lists;
     return outcome_;
 }
 

@@ -107,7 +107,7 @@ std::string repeat(const std::string& key, int n) {
 // Twenty-one F4 open nineteen further loops; then one Esc per step, since the re-read of
 // the loop returned to would take queued Esc keys as a request to stop reading.
 std::vector<Step> nesting_steps() {
-    std::vector<Step> steps{{.keys = repeat("F4", 21), .expect = {{"[20]"}, {.text = "[21]", .absent = true}}}};
+    std::vector<Step> steps{{.keys = repeat("F4", 21), .expect = {{"[20]"}, {.text = "[21]", .absent = true}, {"Nr. 20"}}}};
     for (int depth = 19; depth >= 1; --depth)
         steps.push_back({.keys = "ESC", .expect = {{"[" + std::to_string(depth) + "]"}}});
     steps.push_back({.keys = "ESC"});
