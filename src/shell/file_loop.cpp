@@ -207,6 +207,7 @@ private:
     void draw_all();
     Window* counters_window(const Panel& p) const;
     void dispatch(KeyCode code);
+    void run_code(KeyCode code);
     Refresh run_command(const Command& c, KeyCode code);
     void refresh(Refresh level);
     Refresh set_display_form(Panel& panel, std::uint32_t form);
@@ -510,6 +511,12 @@ void FileLoop::dispatch(KeyCode key) {
         // Any key but another search letter ends the search and then does its own work.
         if (searching_ && quick_search_letter(code) == 0) end_search();
     }
+    run_code(code);
+}
+
+// Looks a code up and runs its command: a key, a menu choice, or the choice of one of
+// the small menus ("0", the COMMANDER F6).
+void FileLoop::run_code(KeyCode code) {
     const Command* c = lookup(keys_, code);
     if (!c) return;
     if (user_screen_ && !user_screen_key(*c)) return;

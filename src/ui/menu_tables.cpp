@@ -303,6 +303,12 @@ Pulldown& currentOrSelectedMenu() {
     return p;
 }
 
+Pulldown& renameOrMoveMenu() {
+    static Pulldown p = standAlone(
+        10, 10, {entry(" ^Rename", KeyCode('r'), 0), entry(" ^Move", KeyCode('m'), 0)});
+    return p;
+}
+
 Pulldown& colourMenu() {
     static Pulldown p = [] {
         std::vector<MenuItem> items(20);

@@ -69,6 +69,7 @@ MenuBar& viewerMenuBar();
 // Stand-alone pulldowns.
 Pulldown& quickFileMenu();          // " ^Copy", " ^Delete", " ^Move" at the cursor
 Pulldown& currentOrSelectedMenu();  // " ^Actual File " -> "A", " ^Select Files " -> "S"
+Pulldown& renameOrMoveMenu();       // COMMANDER F6: " ^Rename" -> "r", " ^Move" -> "m"
 // "^Color": the 20 named colour slots in menu order and the two default entries; each
 // entry hands back its menu position (0-21).
 Pulldown& colourMenu();
