@@ -1,6 +1,7 @@
 // Speed of the directory tree: scanning a tree of 20,000 directories holding 100,000
 // files against `find DIR -type d` on the same tree, and loading it from its cache file.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
