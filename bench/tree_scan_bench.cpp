@@ -95,11 +95,9 @@ int main(int argc, char** argv) {
     vx::TreeOptions opts;
     opts.cache_dir = cache;
     vx::TreeNode root;
-    const double scan =
-        median_time([&] { vx::load_tree(root, dir, vx::TreeLoad::rescan, opts); });
+    const double scan = median_time([&] { vx::load_tree(root, dir, vx::TreeLoad::rescan, opts); });
     const int scanned = count_nodes(root);
-    const double load =
-        median_time([&] { vx::load_tree(root, dir, vx::TreeLoad::cached, opts); });
+    const double load = median_time([&] { vx::load_tree(root, dir, vx::TreeLoad::cached, opts); });
     const int loaded = count_nodes(root);
     if (scanned != kDirectories || loaded != kDirectories) {
         std::printf("  WARNING: %d directories scanned, %d loaded, %d made\n", scanned, loaded,
