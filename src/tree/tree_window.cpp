@@ -110,6 +110,8 @@ private:
     void draw();
     void draw_key_bar();
     void open_key_bar();
+    void install_row_zone();
+    void click();
 
     KeyCode read_key(bool& none_waiting);
     // Handles one key; true when it was one of the window's keys.
@@ -176,7 +178,9 @@ void TreeView::draw() {
     draw_tree_row(*cursor_, 1, row_, w_.width - 3, w_.colour, true);
     draw_key_bar();
     selectWindow(&w_);
-    if (screen().end_hold(0) == 0) screen().flush_rect(w_.left, w_.top, w_.height, w_.width);
+    if (screen().end_hold(0) != 0) return;
+    screen().flush_rect(w_.left, w_.top, w_.height, w_.width);
+    if (bar_) screen().flush_rect(bar_->left, bar_->top, bar_->height, bar_->width);
 }
 
 void TreeView::open_key_bar() {
@@ -197,6 +201,27 @@ void TreeView::draw_key_bar() {
     std::string line = sformat("Search: %-15s ", search_.c_str());
     line += node_path(cursor_);
     writeField(line, 1, 2, width - 1, FieldPad);
+}
+
+void TreeView::install_row_zone() {
+    if (!has_key_reader() || mode_ == TreeMode::beside_list || w_.width < 3 || w_.height < 3)
+        return;
+    MouseZone rows;
+    rows.x1 = static_cast<std::uint16_t>(w_.left + 1);
+    rows.y1 = static_cast<std::uint16_t>(w_.top + 1);
+    rows.x2 = static_cast<std::uint16_t>(w_.left + w_.width - 2);
+    rows.y2 = static_cast<std::uint16_t>(w_.top + w_.height - 2);
+    rows.leftKey = kTreeClickKey.value();
+    key_reader().install_mouse_zones({rows, MouseZone::end()});
+}
+
+// The clicked row's node becomes the cursor.
+void TreeView::click() {
+    const int row = key_reader().mouse_y() - w_.top;
+    if (row < 1 || row > rows_) return;
+    const TreeStep top = step_back(cursor_, static_cast<std::size_t>(row_ - 1));
+    const TreeStep target = step_forward(top.node, static_cast<std::size_t>(row - 1));
+    if (target.not_taken == 0) move_to_row(target.node, row);
 }
 
 KeyCode TreeView::read_key(bool& none_waiting) {
@@ -304,9 +329,11 @@ bool TreeView::handle(KeyCode key, bool& done, TreeResult& result) {
         done = true;
         return true;
     };
-    if (key == keys::Up) {
+    if (key == keys::Up || key == keys::WheelUp) {
         if (cursor_->prev) move_to(cursor_->prev);
-    } else if (key == keys::Down || key == keys::Right) {
+    } else if (key == kTreeClickKey) {
+        click();
+    } else if (key == keys::Down || key == keys::Right || key == keys::WheelDown) {
         if (cursor_->next) move_to(cursor_->next.get());
     } else if (key == keys::Left || key == keys::Backspace) {
         link_parents(root_);
@@ -410,6 +437,7 @@ TreeResult TreeView::run() {
     bool done = false;
     while (!done) {
         draw();
+        install_row_zone();
         bool none_waiting = false;
         const KeyCode raw = read_key(none_waiting);
         if (none_waiting) break;

@@ -103,6 +103,24 @@ TEST_F(TreeWindowTest, MovingKeysPickTheirDirectory) {
     }
 }
 
+std::string sgr_click(int x, int y) {  // 0-based cell
+    const std::string at = std::to_string(x + 1) + ";" + std::to_string(y + 1);
+    return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+}
+
+TEST_F(TreeWindowTest, ClickMovesTheCursorAndDoubleClickChooses) {
+    ui.console.push_bytes(sgr_click(6, 5));  // the row of src
+    ui.keys("Enter");
+    EXPECT_EQ(open(TreeMode::pick).path.value_or("none"), drive / "src");
+
+    ui.console.push_bytes(sgr_click(3, 4) + sgr_click(3, 4));  // the row of old, twice
+    EXPECT_EQ(open(TreeMode::pick).path.value_or("none"), drive / "docs/old");
+
+    ui.console.push_bytes(sgr_click(3, 12));  // below the last row: nothing there
+    ui.keys("Enter");
+    EXPECT_EQ(open(TreeMode::pick).path.value_or("none"), drive.path());
+}
+
 TEST_F(TreeWindowTest, F2MakesTheDirectoryInsertsItsNodeAndRewritesTheCache) {
     ui.keys("Down F2 n e w Enter Enter");
     const TreeResult r = open(TreeMode::pick);
@@ -178,6 +196,23 @@ TEST_F(TreeWindowTest, BesideTheListKeysGoBackToTheLoop) {
         EXPECT_EQ(r.key, c.key);
         EXPECT_EQ(fs::current_directory().value, drive.path() + c.dir);
         EXPECT_TRUE(slot);
+    }
+}
+
+TEST_F(TreeWindowTest, KeyBarShowsTheKeysTheSearchTextAndTheCursorPath) {
+    struct Case {
+        TreeKeyLayout layout;
+        const char* keys_row;
+    };
+    for (const Case& c :
+         {Case{TreeKeyLayout::vormix, "CTRL_A-Z  a-z  F2=Make F3=Read F4=Search"},
+          Case{TreeKeyLayout::commander, " 1Help   2       3Read  4Search5Expand"}}) {
+        env.layout = c.layout;
+        ui.keys("s r");
+        open(TreeMode::beside_list);
+        EXPECT_EQ(ui.row(23).substr(0, std::string(c.keys_row).size()), c.keys_row);
+        const std::string search = "Search: sr" + std::string(14, ' ') + (drive / "src");
+        EXPECT_EQ(ui.row(24).substr(0, search.size()), search);
     }
 }
 
