@@ -68,6 +68,16 @@ bool default_change_drive(int drive) {
     return set_drive(drive) == 0;
 }
 
+// Ctrl+A .. Ctrl+Z as drive numbers 1 .. 26; H, I, J and M name no drive (their Ctrl
+// codes are other keys: Ctrl+Tab is Ctrl+I). 0 for any other key.
+int drive_of_key(KeyCode key) {
+    const std::uint32_t first = keys::Ctrl('a').value(), v = key.value();
+    if (v < first || v > keys::Ctrl('z').value()) return 0;
+    const char letter = static_cast<char>('a' + (v - first));
+    if (letter == 'h' || letter == 'i' || letter == 'j' || letter == 'm') return 0;
+    return static_cast<int>(v - first) + 1;
+}
+
 bool is_directory(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -396,8 +406,7 @@ bool TreeView::handle(KeyCode key, bool& done, TreeResult& result) {
     } else if (key == keys::Esc) {
         leave(result);
         done = true;
-    } else if (key.value() >= keys::Ctrl('a').value() && key.value() <= keys::Ctrl('z').value()) {
-        const int drive = static_cast<int>(key.value() - keys::Ctrl('a').value()) + 1;
+    } else if (const int drive = drive_of_key(key)) {
         const bool changed =
             env_.change_drive ? env_.change_drive(drive) : default_change_drive(drive);
         if (changed) {

@@ -199,6 +199,26 @@ TEST_F(TreeWindowTest, BesideTheListKeysGoBackToTheLoop) {
     }
 }
 
+TEST_F(TreeWindowTest, CtrlLetterLoadsTheTreeOfThatDrive) {
+    test::TempDir other;
+    fs::make_directories(other / "only");
+    env.drive_root = [&](const std::string& dir) {
+        return dir.rfind(other.path(), 0) == 0 ? other.path() : drive.path();
+    };
+    std::vector<int> asked;
+    env.change_drive = [&](int n) {
+        asked.push_back(n);
+        return n == 4 && ::chdir(other.path().c_str()) == 0;  // D: is ready, C: is not
+    };
+    ui.keys("CTRL_C Down Enter");
+    EXPECT_EQ(open(TreeMode::pick).path.value_or("none"), drive / "docs");
+    ui.keys("CTRL_D Down Enter");
+    EXPECT_EQ(open(TreeMode::pick).path.value_or("none"), other / "only");
+    ui.keys("CTRL_I CTRL_J Enter");  // Ctrl+Tab and Ctrl+J are no drive keys
+    open(TreeMode::pick);
+    EXPECT_EQ(asked, (std::vector<int>{3, 4}));
+}
+
 TEST_F(TreeWindowTest, KeyBarShowsTheKeysTheSearchTextAndTheCursorPath) {
     struct Case {
         TreeKeyLayout layout;
