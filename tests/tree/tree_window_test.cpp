@@ -88,6 +88,7 @@ TEST_F(TreeWindowTest, MovingKeysPickTheirDirectory) {
         {"End CTRL_PgUp Enter", "/srv"},
         {"PgDn Enter", "/tmp"},
         {"End Up Up Enter", "/src/lib"},
+        {"WheelDown WheelDown WheelUp Enter", "/docs"},
         {"s r x v Enter", "/srv"},  // "x" matches nothing and is dropped
         {"s F4 Enter", "/srv"},     // F4 searches from the node after the cursor,
         {"s F4 F4 Enter", "/src"},  // then from the root
@@ -132,6 +133,15 @@ TEST_F(TreeWindowTest, F2MakesTheDirectoryInsertsItsNodeAndRewritesTheCache) {
     TreeNode cached;
     ASSERT_TRUE(read_tree_file(cache_file(), cached));
     EXPECT_EQ(outline(cached), tree);
+}
+
+TEST_F(TreeWindowTest, AltYExportsTheTreeAsTextInTheCurrentDirectory) {
+    ASSERT_EQ(::chdir(cache.path().c_str()), 0);
+    ui.keys("ALT_Y Enter ESC");
+    open(TreeMode::view, drive.path());
+    EXPECT_EQ(
+        test::read_file(cache / "_vx_.tre"),
+        "──" + drive.path() + "\n  ├─docs\n  │ └─old\n  ├─src\n  │ └─lib\n  ├─srv\n  └─tmp\n");
 }
 
 TEST_F(TreeWindowTest, DelNeedsTwoYesAnswers) {
