@@ -172,9 +172,9 @@ constexpr Command kCommon[] = {
     row(ch(','), RetrieveDirectory, R::ReReadIfMoved),
     row(mc::RetrieveDirectory, RetrieveDirectory, R::ReReadIfMoved),
     // Tree. The right menu's " ^Tree" opens the tree for the right panel.
-    row(ch('t'), Tree, R::ReReadIfMoved, O::Tree),
-    row(mc::Tree, Tree, R::ReReadIfMoved, O::Tree),
-    row(mc::RightTree, RightTree, R::ReReadIfMoved, O::Tree),
+    row(ch('t'), Tree, R::ReReadIfMoved),
+    row(mc::Tree, Tree, R::ReReadIfMoved),
+    row(mc::RightTree, RightTree, R::ReReadIfMoved),
     // Sizes, lines of code, recursive operations, compare, split and build, print.
     row(keys::F(2), DirectorySize, R::None, O::FileTools),
     row(keys::ShiftF(2), AllDirectorySizes, R::Redraw, O::FileTools),

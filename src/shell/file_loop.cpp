@@ -36,8 +36,10 @@
 #include "shell/command_table.h"
 #include "shell/layout_translation.h"
 #include "shell/screen_geometry.h"
+#include "shell/tree_service.h"
 #include "shell/user_keys.h"
 #include "text/width.h"
+#include "tree/tree_window.h"
 #include "ui/colors.h"
 #include "ui/history.h"
 #include "ui/history_pick.h"
@@ -62,11 +64,28 @@ std::function<void()> g_key_wait_hook;
 constexpr std::string_view kCommanderKeyBar =
     " ^1Help   ^2Menue  ^3View  ^4Edit  ^5Copy  ^6RenMov  ^7MkDir  ^8Delete  ^9PullDn  ^1^0Quit";
 
-// The ARBOR layout needs the tree window, which is not built yet: it runs as VORMIX.
 KeyLayout key_layout_in_force() {
-    return setup().keyLayout == static_cast<int>(KeyLayout::Commander) ? KeyLayout::Commander
-                                                                       : KeyLayout::Vormix;
+    const int k = setup().keyLayout;
+    return k == static_cast<int>(KeyLayout::Commander) ? KeyLayout::Commander
+           : k == static_cast<int>(KeyLayout::Arbor)   ? KeyLayout::Arbor
+                                                       : KeyLayout::Vormix;
 }
+
+bool is_tree_layout(std::uint32_t layout) {
+    return layout == kLayoutBesideTree || layout == kLayoutArbor;
+}
+
+// The ARBOR layout's two bottom rows.
+constexpr std::string_view kArborKeyBar1 =
+    " F1=HELP ESC=Quit            *,SPACE,SH_F3, Mas^k, ^Print ,#,.,CTR^L-,    Insert";
+constexpr std::string_view kArborKeyBar2 =
+    "^Att ^Cop ^Del ^Ed ^Fed ^Go f^Ind ^Move I^nv c^Om ^Qck ^Ren ^Sel ^Tree ^Unsel ^View ^Word e^Xe";
+
+// The key the tree beside a list gives back after it changed the directory: the main
+// loop then reads the list of the new directory.
+constexpr KeyCode kTreeReadList = keys::F(3);
+constexpr KeyCode kTreeReadListCommander{0x0412};
+constexpr KeyCode kTreeAccessError{0x00FF};
 
 std::uint32_t display_form_for(int mode) {
     static constexpr std::array<std::uint32_t, 3> kForms{kDisplayShort, kDisplayFull, kDisplayLong};
@@ -194,6 +213,11 @@ public:
 
 private:
     bool two_lists() const { return layout_ == kLayoutTwoLists && panels_[1]; }
+    bool tree_layout() const { return is_tree_layout(layout_); }
+    Rect place_of(const Rect& r) const { return {r.x + 1, r.y + 1, r.w, r.h}; }
+    void draw_tree();
+    KeyCode read_tree_key();
+    Refresh choose_from_tree(int panel);
     Panel& active() { return *panels_[active_]; }
     void lay_out();
     void open_windows();
@@ -264,7 +288,8 @@ private:
     ViewOptions view_;
     ScreenGeometry geometry_;
     std::array<WindowSlot, 2> panel_slots_;
-    WindowSlot info_slot_, command_slot_, key_bar_slot_;
+    WindowSlot info_slot_, command_slot_, key_bar_slot_, tree_slot_;
+    bool tree_focus_ = false;  // the tree beside the list reads the keys
     bool leave_ = false;
     int outcome_ = kOutcomeLeave;
     SelectMemory select_memory_;  // the select forms offer their last answers again
@@ -306,6 +331,7 @@ void FileLoop::open_windows() {
     char title[32];
     std::snprintf(title, sizeof title, "%s Nr. %d", global_list_ ? "Global List" : " Files ", number_);
     open_at(info_slot_, geometry_.info_column, body, frame, flags, title);
+    open_at(tree_slot_, geometry_.tree, colour(ColorRole::Tree), colour(ColorRole::TreeFrame), flags);
     const std::uint8_t bar = colour(ColorRole::Pulldown);
     open_at(command_slot_, keys_ == KeyLayout::Commander ? geometry_.command_line : geometry_.command_window,
             body, body, ClearOnOpen);
@@ -316,6 +342,7 @@ void FileLoop::open_windows() {
 void FileLoop::close_windows() {
     destroyWindow(key_bar_slot_);
     destroyWindow(command_slot_);
+    destroyWindow(tree_slot_);
     destroyWindow(info_slot_);
     destroyWindow(panel_slots_[1]);
     destroyWindow(panel_slots_[0]);
@@ -326,8 +353,8 @@ void FileLoop::close_windows() {
 
 // A new layout draws everything again, so what the old windows covered does not matter.
 void FileLoop::forget_windows() {
-    for (WindowSlot* s : {&key_bar_slot_, &command_slot_, &info_slot_, &panel_slots_[1],
-                          &panel_slots_[0]}) {
+    for (WindowSlot* s : {&key_bar_slot_, &command_slot_, &tree_slot_, &info_slot_,
+                          &panel_slots_[1], &panel_slots_[0]}) {
         forgetWindow(*s);
     }
     for (auto& p : panels_) {
@@ -347,7 +374,8 @@ void FileLoop::lay_out() {
     GeometryInput in;
     in.columns = s.columns();
     in.rows = s.rows();
-    in.display_layout = two_lists() ? kLayoutTwoLists : kLayoutSingle;
+    in.display_layout = two_lists() ? kLayoutTwoLists : tree_layout() ? layout_ : kLayoutSingle;
+    in.tree_key_bar = tree_layout() && tree_focus_ && command_window_on();
     in.key_layout = keys_;
     in.commander_menu_bar = keys_ == KeyLayout::Commander && !user_screen_ &&
                             preference(Pref::PulldownInFirstLine) != 0;
@@ -393,6 +421,11 @@ void FileLoop::draw_key_bar() {
         return;
     }
     if (user_set_ != 0) return draw_user_key_bar(w, user_set_);
+    if (keys_ == KeyLayout::Arbor) {
+        printHotText(1, 1, kArborKeyBar1, w->width, 1);
+        printHotText(1, 2, kArborKeyBar2, w->width, 1);
+        return;
+    }
     for (const KeyBarField& f : key_bar_fields()) {
         const auto index = commandWindowKeyIndex(KeyCode(f.left_key));
         if (index && commandWindowKeyState(*index) == WindowKeyState::Off) continue;
@@ -453,10 +486,63 @@ void FileLoop::draw_cursor_line(int i, bool cursor) {
 }
 
 void FileLoop::draw_all() {
+    if (tree_layout()) draw_tree();
     if (two_lists()) draw_panel_whole(1 - active_);
     draw_panel_whole(active_);
     show_state_windows();
     draw_command_line();
+}
+
+// The tree beside the list shows the list's directory under its cursor.
+void FileLoop::draw_tree() {
+    Window* w = tree_slot_.get();
+    if (!w || tree_focus_) return;
+    TreeWindowEnv env = tree_environment(keys_);
+    env.key_bar = false;
+    run_tree_window(*w, TreeMode::draw_once, program_tree(), active().path, env);
+    // The drawn tree is not the one that reads keys: its frame is the inactive one.
+    setFrameStyle(w, FrameSingle);
+}
+
+// The tree beside the list reads keys until none is waiting. It hands back the keys it
+// does not use; after a move it has changed to the directory under its cursor and asks
+// for that directory's list.
+KeyCode FileLoop::read_tree_key() {
+    Window* w = tree_slot_.get();
+    TreeWindowEnv env = tree_environment(keys_);
+    env.key_bar = command_window_on();
+    setFrameStyle(w, FrameDouble);
+    const TreeResult r = run_tree_window(*w, TreeMode::beside_list, program_tree(), active().path, env);
+    if (r.key == keys::Tab || r.key == keys::ShiftTab) {
+        tree_focus_ = false;
+        lay_out();
+        return KeyCode();
+    }
+    if (r.key == kTreeReadList || r.key == kTreeReadListCommander) {
+        change_to(current_directory(), "");
+        return KeyCode();
+    }
+    if (r.key == kTreeAccessError) return KeyCode();
+    return r.key;
+}
+
+// "t": the tree of the list's drive over the list; the directory chosen there is shown.
+Refresh FileLoop::choose_from_tree(int panel) {
+    Panel& p = panel_at(panel);
+    if (p.archive_mode != 0 || p.is_find_list() || !p.window) return Refresh::None;
+    const Rect frame{p.window->left, p.window->top, p.window->width, p.window->height};
+    const std::optional<std::string> dir = pick_directory(p.path, frame, keys_);
+    if (!dir) return Refresh::Screen;
+    if (&p == &active()) {
+        change_to(*dir, "");
+    } else {
+        std::string path = *dir;
+        if (change_panel_directory(p, path) == 0) read_directory(p, read_options(p));
+        if (::chdir(active().path.c_str()) != 0) {
+            // The active list's directory vanished: its next re-read shows that.
+        }
+    }
+    return Refresh::Screen;
 }
 
 // ALT_Q only flips the panel's flag; the State window follows at the next full drawing,
@@ -541,6 +627,7 @@ void FileLoop::run_code(KeyCode code) {
 // plain keys, since its letters must not land in the command line.
 KeyCode FileLoop::read_key() {
     KeyReader& reader = key_reader();
+    if (tree_layout() && tree_focus_ && !user_screen_ && tree_slot_) return read_tree_key();
     if (keys_ != KeyLayout::Commander || searching_ || !active().window) return reader.get_key();
     Screen& s = screen();
     const int row = user_screen_ ? s.rows() : s.rows() - 1;
@@ -803,6 +890,8 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
             return change_directory([](KeyCode) { return runChangeDirectoryDialog(); }, code);
         case CommandId::QuickDirectory: return change_directory(quickDirectoryForKey, code);
         case CommandId::Goto: return go_to();
+        case CommandId::Tree: return choose_from_tree(active_);
+        case CommandId::RightTree: return choose_from_tree(1);
         case CommandId::StoreDirectory: storeDirectory(active().path); break;
         case CommandId::RetrieveDirectory: {
             const Panel& p = active();
@@ -1024,6 +1113,7 @@ bool FileLoop::change_to(std::string path, std::string_view cursor_name) {
     read_directory(p, read_options(p));
     recordVisitedDirectory(p.path);
     place_cursor_on(p, cursor_name);
+    if (tree_layout()) draw_tree();
     draw_panel_whole(active_);
     draw_command_line();
     return true;
@@ -1088,17 +1178,25 @@ void FileLoop::click(bool select) {
 
 // Tab: the other list becomes the active one, and the program's directory follows it.
 Refresh FileLoop::other_panel() {
+    if (tree_layout()) {
+        tree_focus_ = !tree_focus_;
+        return Refresh::Screen;
+    }
     if (!two_lists()) return Refresh::None;
     active_ = 1 - active_;
     return ::chdir(active().path.c_str()) == 0 ? Refresh::Redraw : Refresh::ReRead;
 }
 
-// SHIFT_F3 steps between one list and two lists until the tree layouts exist.
+// SHIFT_F3: one list, the list beside the tree (the ARBOR arrangement under the ARBOR
+// key layout), two lists, and round again.
 void FileLoop::next_layout() {
+    tree_focus_ = false;
     if (layout_ == kLayoutTwoLists) {
         layout_ = kLayoutSingle;
         if (active_ == 1) std::swap(panels_[0], panels_[1]);
         active_ = 0;
+    } else if (layout_ == kLayoutSingle) {
+        layout_ = keys_ == KeyLayout::Arbor ? kLayoutArbor : kLayoutBesideTree;
     } else {
         layout_ = kLayoutTwoLists;
         if (!panels_[1]) panels_[1] = make_panel(kLayoutTwoLists, active().path);
@@ -1199,6 +1297,8 @@ int FileLoop::run() {
         // The key reader's wake-up suppression lasts until the next key typed, which
         // would swallow every focus change here: the loop leaves it off.
         const KeyCode key = read_key();
+        // Nothing to do: the tree beside the list did all the work itself.
+        if (key.none()) continue;
         dispatch(key);
         selectWindow(nullptr);
     }
@@ -1232,12 +1332,11 @@ int open_file_loop(std::uint32_t display_layout, const std::string& first_dir,
                    const std::string& second_dir) {
     if (g_loops >= kMaxFileLoops) return kOutcomeLeave;
     setSettingsHandler(run_setup_entry);
-    // The tree layouts wait for the tree window: they open as two lists meanwhile.
-    std::uint32_t layout = display_layout == kLayoutSingle ? kLayoutSingle : kLayoutTwoLists;
-    if (display_layout == kLayoutBesideTree || display_layout == kLayoutArbor) {
-        showMessage(kNotAvailableText);
-        layout = kLayoutTwoLists;
-    }
+    // The ARBOR key layout always shows its tree arrangement.
+    std::uint32_t layout = display_layout;
+    if (layout != kLayoutSingle && !is_tree_layout(layout)) layout = kLayoutTwoLists;
+    if (key_layout_in_force() == KeyLayout::Arbor) layout = kLayoutArbor;
+    else if (layout == kLayoutArbor) layout = kLayoutBesideTree;
     const std::string saved = current_directory();
     auto first = make_panel(layout, first_dir);
     std::unique_ptr<Panel> second;

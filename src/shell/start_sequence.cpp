@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/last_dirs.h"
+#include "shell/tree_service.h"
 #include "ui/history.h"
 #include "ui/history_pick.h"
 #include "config/setup_file.h"
@@ -40,7 +41,6 @@ PassWindows& pass_windows() {
 void open_pass_windows() {
     PassWindows& w = pass_windows();
     Screen& s = screen();
-    // The ARBOR layout runs as VORMIX until the tree window exists, backdrop included.
     if (setup().keyLayout != static_cast<int>(KeyLayout::Commander)) {
         openBackgroundWindow(w.background);
         // Closing it leaves zero cells, which the terminal shows as blanks.
@@ -74,8 +74,7 @@ int run_pass(bool& user_menu_first, const std::string& first_dir, const std::str
     key_reader().flush_input();
     // The editor and the user menu come with their own parts of Vormix; until then the
     // panels start in their place.
-    const bool arbor = setup().keyLayout == static_cast<int>(KeyLayout::Arbor);
-    if (!opts.file_argument.empty() || user_menu_first || arbor) showMessage(kNotAvailableText);
+    if (!opts.file_argument.empty() || user_menu_first) showMessage(kNotAvailableText);
     const int outcome = open_file_loop(static_cast<std::uint32_t>(setup().startLayout), first_dir,
                                        second_dir);
     user_menu_first = outcome == kOutcomeRestartUserMenu;
@@ -88,7 +87,7 @@ int run_pass(bool& user_menu_first, const std::string& first_dir, const std::str
 int run_start_sequence(const StartOptions& opts, const AppDirs& dirs) {
     if (opts.layout) setup().keyLayout = static_cast<std::int16_t>(*opts.layout);
     key_reader().set_key_layout(setup().keyLayout);
-    make_tree_cache_directory(dirs);
+    set_tree_cache_directory(make_tree_cache_directory(dirs));
     pass_windows().text = os_text();
 
     std::string first_dir = opts.first_dir, second_dir = opts.second_dir;
