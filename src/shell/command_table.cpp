@@ -303,7 +303,6 @@ constexpr PendingSetup kPendingSetup[] = {
     {settings_action::Windows, O::Settings},
     {settings_action::FileDisplay, O::Settings},
     {settings_action::Printer, O::Settings},
-    {settings_action::Emulation, O::Settings},
     {settings_action::Archiver, O::Settings},
     {settings_action::Confirmations, O::Settings},
     {settings_action::TabExpansion, O::Settings},

@@ -59,6 +59,8 @@ int g_global_lists = 0;  // the ones showing a search result
 std::string g_last_dirs_file;
 void (*g_backdrop)() = nullptr;
 std::function<void()> g_key_wait_hook;
+// A request a settings dialog leaves for the loop (the restart after a new key layout).
+KeyCode g_pending_code;
 
 // The one-line key bar of the COMMANDER layout.
 constexpr std::string_view kCommanderKeyBar =
@@ -578,6 +580,7 @@ void FileLoop::dispatch(KeyCode key) {
     if (searching_ && alt_letter(key) == 0) end_search();
     // Over the user screen there is no menu bar to open.
     KeyCode code = user_screen_ ? key : runMenuBar(mainMenuBar(static_cast<int>(keys_)), false, key);
+    if (!g_pending_code.none()) code = std::exchange(g_pending_code, KeyCode());
     if (code.none()) return;
     if (keys_ == KeyLayout::Commander) {
         const EntryNode* node = active().cursor_node();
@@ -1320,8 +1323,25 @@ int FileLoop::run() {
 
 // The " Se^tup" entries: " ^Directories" edits the quick directories; the others wait
 // for the settings dialogs. The menu stays open for the next setting.
+// " Em^ulation": VORMIX or COMMANDER; the screen is rebuilt once the menu closes. The
+// VORMIX layout has no user screen and no half-height panels.
+void choose_emulation() {
+    Pulldown& menu = emulationMenu();
+    menu.current = setup().keyLayout == static_cast<int>(KeyLayout::Commander) ? 1 : 0;
+    const PulldownResult r = runPulldown(menu);
+    if (r.outcome != MenuOutcome::Chosen) return;
+    const int layout = r.command.value() == 1 ? 1 : 0;
+    setup().keyLayout = static_cast<std::int16_t>(layout);
+    if (layout == 0) {
+        setup().userScreenShown = 0;
+        setup().halfHeightMode = 0;
+    }
+    g_pending_code = command_code::Restart;
+}
+
 AfterAction run_setup_entry(int number) {
     if (number == settings_action::Directories) runDefineDirectoriesDialog();
+    else if (number == settings_action::Emulation) choose_emulation();
     else if (setup_action_pending(number)) showMessage(kNotAvailableText);
     return AfterAction::KeepOpen;
 }

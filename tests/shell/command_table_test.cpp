@@ -102,7 +102,9 @@ TEST(CommandTable, PendingSetupEntries) {
         for (const Pulldown* p : mainMenuBar(layout).pulldowns)
             for (const MenuItem& m : p->items)
                 if (m.action) in_menus.insert(m.actionData);
+    // Built already: the quick directories and the key layout choice.
     EXPECT_EQ(in_menus.erase(settings_action::Directories), 1u);
+    EXPECT_EQ(in_menus.erase(settings_action::Emulation), 1u);
     std::set<int> pending;
     for (const PendingGroup& g : pending_commands()) {
         for (int a : g.setup_actions) {

@@ -457,6 +457,29 @@ TEST(FileLoopStart, HalfHeightRestartsIntoANewPass) {
 namespace vx {
 namespace {
 
+// Setup, Emulation, COMMANDER: the loop ends with the restart outcome and the setup
+// holds the new key layout.
+TEST(FileLoop, EmulationChoiceRestartsWithTheNewKeyLayout) {
+    test::TempDir dir;
+    const std::string saved_cwd = std::filesystem::current_path();
+    test::UiScreen ui(80, 25);
+    resetSetup();
+    setup().keyLayout = 0;
+    setup().preferences.fill(0);
+    int turns = 0;
+    set_key_wait_hook([&] {
+        if (ui.console.pending() > 0) return;
+        // Alt-T opens Setup; "u" is the hotkey of " Em^ulation", "C" of "^COMMANDER".
+        if (++turns == 1) ui.keys("ALT_T u C ESC");
+        else ui.keys("ESC");
+    });
+    const int outcome = open_file_loop(kLayoutTwoLists, dir.path(), dir.path());
+    set_key_wait_hook({});
+    EXPECT_EQ(outcome, kOutcomeRestart);
+    EXPECT_EQ(setup().keyLayout, static_cast<int>(KeyLayout::Commander));
+    std::filesystem::current_path(saved_cwd);
+}
+
 // User function keys, "Goto :", the command window, the question this file or the
 // selected ones, the user screen and an interrupt from outside.
 TEST(FileLoop, RunsTheLoopCommands) {
