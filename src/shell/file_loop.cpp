@@ -1164,7 +1164,17 @@ int FileLoop::panel_under_mouse() const {
 // goes to the entry clicked, and the right button selects it too.
 void FileLoop::click(bool select) {
     const int i = panel_under_mouse();
-    if (i < 0) return;
+    if (i < 0) {
+        // A click into the tree beside the list gives it the keys.
+        const Window* t = tree_slot_.get();
+        const KeyReader& reader = key_reader();
+        if (t && !tree_focus_ && reader.mouse_x() >= t->left && reader.mouse_x() < t->left + t->width &&
+            reader.mouse_y() >= t->top && reader.mouse_y() < t->top + t->height) {
+            tree_focus_ = true;
+            lay_out();
+        }
+        return;
+    }
     if (i != active_) other_panel();
     Panel& p = active();
     const int cw = std::max(p.column_width, 1), rows = std::max(p.rows, 1);
