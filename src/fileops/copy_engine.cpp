@@ -166,6 +166,7 @@ struct CopySession::Impl {
     bool range_works = true;
     // Free space of the last destination directory, less what was written since.
     std::string space_dir;
+    std::string checked_dir;  // the last target directory known to exist
     std::uint64_t space_free = 0;
     bool space_known = false;
     std::unique_ptr<Mask> walk_mask;
@@ -299,12 +300,16 @@ int CopySession::copy_found(const std::string& source, const std::string& destin
         report(sformat("File open error %s \n", src.c_str()));
         return kCopySourceError;
     }
-    if (stat(dst.c_str(), &dst_st) == 0 && same_inode(sst, dst_st)) {
+    const bool dst_followed = stat(dst.c_str(), &dst_st) == 0;
+    if (dst_followed && same_inode(sst, dst_st)) {
         report(sformat("Source and Destination are identical !\n%s", dst.c_str()));
         return kCopySameFile;
     }
     if (S_ISDIR(sst.st_mode)) return kCopyDone;  // directories go through the tree walk
-    if (answer != Answer::all && answer != Answer::yes && options_.confirm_overwrite) {
+    // Only an existing target (a dangling link counts) can need the question.
+    const bool dst_present = dst_followed || lstat(dst.c_str(), &dst_st) == 0;
+    if (dst_present && answer != Answer::all && answer != Answer::yes &&
+        options_.confirm_overwrite) {
         answer = ask_overwrite(src, dst, 1, (mode & kCopyContinueForm) != 0);
         if (mode & kCopyRemember) remembered_ = answer;
     }
@@ -349,10 +354,11 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
             return kCopyDestinationError;
         }
     }
-    fs::File in(open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    // O_NONBLOCK: a FIFO put in the file's place since it was looked at must not hang us.
+    fs::File in(open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat sst;
-    if (!in.is_open() || fstat(in.fd(), &sst) != 0) {
-        im.last_error = errno;
+    if (!in.is_open() || fstat(in.fd(), &sst) != 0 || !S_ISREG(sst.st_mode)) {
+        im.last_error = in.is_open() ? EINVAL : errno;
         report(sformat("File open error %s \n", src.c_str()));
         return kCopySourceError;
     }
@@ -363,13 +369,14 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
     // Free space: the old target is not counted, since it stays until the rename.
     const std::string dir = fs::parent_path(target);
     struct stat dir_st;
-    if (stat(dir.c_str(), &dir_st) != 0) {
+    if (dir != im.checked_dir && stat(dir.c_str(), &dir_st) != 0) {
         if (!fs::make_directories(dir)) {
             im.last_error = errno;
             report(sformat("File open error %s \n", dst.c_str()));
             return kCopyDestinationError;
         }
     }
+    im.checked_dir = dir;
     const std::uint64_t needed = std::min(size, allocated == 0 ? size : allocated);
     if (needed > 0) {
         if (!im.space_known || im.space_dir != dir || im.space_free <= needed) {
