@@ -21,8 +21,8 @@ namespace {
 constexpr int kRuns = 5;
 constexpr long long kBigFile = 1LL << 30;
 constexpr int kTopDirs = 100;
-constexpr int kSubDirs = 200;        // per top directory: 20,000 in all
-constexpr int kFilesPerDir = 5;      // 100,000 files
+constexpr int kSubDirs = 200;    // per top directory: 20,000 in all
+constexpr int kFilesPerDir = 5;  // 100,000 files
 constexpr std::size_t kSmallFile = 700;
 
 using Clock = std::chrono::steady_clock;
@@ -109,13 +109,16 @@ void bench_in(const std::string& base, const char* label) {
     const std::string big = dir + "/big";
     write_file(big, pattern, kBigFile);
     const std::string cp_big = dir + "/big.cp", vx_big = dir + "/big.vx";
-    const double cp_file = median_time([&] { unlink(cp_big.c_str()); }, [&] {
-        shell("cp --reflink=auto --preserve=timestamps '" + big + "' '" + cp_big + "'");
-    });
-    const double vx_file = median_time([&] { unlink(vx_big.c_str()); }, [&] {
-        auto session = quiet_session();
-        if (session.copy_file(big, vx_big, vx::kCopyQuiet) != vx::kCopyDone) std::exit(1);
-    });
+    const double cp_file = median_time(
+        [&] { unlink(cp_big.c_str()); },
+        [&] { shell("cp --reflink=auto --preserve=timestamps '" + big + "' '" + cp_big + "'"); });
+    const double vx_file =
+        median_time([&] { unlink(vx_big.c_str()); },
+                    [&] {
+                        auto session = quiet_session();
+                        if (session.copy_file(big, vx_big, vx::kCopyQuiet) != vx::kCopyDone)
+                            std::exit(1);
+                    });
     char note[160];
     std::snprintf(note, sizeof note, "cp %.3fs = %.0f MB/s, vormix %.3fs = %.0f MB/s", cp_file,
                   kBigFile / cp_file / 1e6, vx_file, kBigFile / vx_file / 1e6);
@@ -128,9 +131,9 @@ void bench_in(const std::string& base, const char* label) {
     const std::string tree = dir + "/tree";
     make_tree(tree);
     const std::string cp_out = dir + "/cp-out", vx_out = dir + "/vx-out";
-    const double cp_tree = median_time([&] { shell("rm -rf '" + cp_out + "'"); }, [&] {
-        shell("cp -r --preserve=mode,timestamps '" + tree + "' '" + cp_out + "'");
-    });
+    const double cp_tree = median_time(
+        [&] { shell("rm -rf '" + cp_out + "'"); },
+        [&] { shell("cp -r --preserve=mode,timestamps '" + tree + "' '" + cp_out + "'"); });
     const double vx_tree = median_time(
         [&] {
             shell("rm -rf '" + vx_out + "'");

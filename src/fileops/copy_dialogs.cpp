@@ -70,13 +70,19 @@ Shown shown(const struct stat& st) {
 
 Choice choice_of(char letter) {
     switch (letter) {
-        case 'S': return Choice::skip;
-        case 'A': return Choice::all;
+        case 'S':
+            return Choice::skip;
+        case 'A':
+            return Choice::all;
         case 'Y':
-        case 'J': return Choice::yes;
-        case 'N': return Choice::no;
-        case 'E': return Choice::only_new;
-        default: return Choice::cancel;
+        case 'J':
+            return Choice::yes;
+        case 'N':
+            return Choice::no;
+        case 'E':
+            return Choice::only_new;
+        default:
+            return Choice::cancel;
     }
 }
 
@@ -207,7 +213,8 @@ bool run_group(Panel& panel, bool move) {
         } else {
             result = session.copy_file(source, target, kCopyRemember | kCopyKeepWindow);
         }
-        if (session.remembered_answer() == Answer::yes) session.set_remembered_answer(Answer::proceed);
+        if (session.remembered_answer() == Answer::yes)
+            session.set_remembered_answer(Answer::proceed);
         if (stops_group(result) || session.cancelled() || breakIn()) stop = true;
         if (!removed) ++i;
     }
@@ -229,12 +236,13 @@ Choice ask_overwrite(const OverwriteQuestion& q) {
         } else {
             const Shown s = shown(q.source_stat);
             const Shown d = shown(q.destination_stat);
-            text = sformat(" FILE EXISTS !, Copy file ? \n\n Source : %-35s %lld "
-                           "%02d.%02d.%02d %02d:%02d\n Dest.  : %-35s %lld %02d.%02d.%02d "
-                           "%02d:%02d",
-                           source.c_str(), s.size, s.day, s.month, s.year, s.hour, s.minute,
-                           shortenLeft(q.destination, 35).c_str(), d.size, d.day, d.month,
-                           d.year, d.hour, d.minute);
+            text = sformat(
+                " FILE EXISTS !, Copy file ? \n\n Source : %-35s %lld "
+                "%02d.%02d.%02d %02d:%02d\n Dest.  : %-35s %lld %02d.%02d.%02d "
+                "%02d:%02d",
+                source.c_str(), s.size, s.day, s.month, s.year, s.hour, s.minute,
+                shortenLeft(q.destination, 35).c_str(), d.size, d.day, d.month, d.year, d.hour,
+                d.minute);
         }
     } else {
         const Shown d = shown(q.destination_stat);
@@ -244,7 +252,8 @@ Choice ask_overwrite(const OverwriteQuestion& q) {
 }
 
 Choice ask_read_only(const std::string& destination) {
-    return choice_of(askChoicef(kOverwriteButtons, " File '%s' is readonly ! ", destination.c_str()));
+    return choice_of(
+        askChoicef(kOverwriteButtons, " File '%s' is readonly ! ", destination.c_str()));
 }
 
 CopyHooks screen_copy_hooks() {
@@ -334,9 +343,12 @@ int ask_destination(std::string& buffer, const Panel& panel) {
     // Until the tree window can pick a destination, a failed answer asks again.
     while (true) {
         switch (ask_path(buffer, "Destination :")) {
-            case PathAnswer::taken: return 1;
-            case PathAnswer::escaped: return 0;
-            case PathAnswer::failed: break;
+            case PathAnswer::taken:
+                return 1;
+            case PathAnswer::escaped:
+                return 0;
+            case PathAnswer::failed:
+                break;
         }
     }
 }

@@ -69,8 +69,8 @@ std::string resolve_links(std::string path) {
         const ssize_t n = readlink(path.c_str(), text.data(), text.size());
         if (n <= 0) return path;
         text.resize(static_cast<std::size_t>(n));
-        path = text.front() == '/' ? fs::full_path(text)
-                                   : fs::full_path(text, fs::parent_path(path));
+        path =
+            text.front() == '/' ? fs::full_path(text) : fs::full_path(text, fs::parent_path(path));
     }
     return path;
 }
@@ -81,7 +81,8 @@ std::string real_form(const std::string& path) {
     std::string head = fs::full_path(path);
     std::string tail;
     while (true) {
-        if (auto r = fs::real_path(head); r.ok()) return tail.empty() ? r.value : join(r.value, tail);
+        if (auto r = fs::real_path(head); r.ok())
+            return tail.empty() ? r.value : join(r.value, tail);
         if (head == "/") return path;
         const std::string name(base_name(head));
         tail = tail.empty() ? name : name + "/" + tail;
@@ -230,14 +231,19 @@ Answer CopySession::ask_overwrite(const std::string& source, const std::string& 
     }
     const Choice c = hooks_.ask_overwrite ? hooks_.ask_overwrite(q) : Choice::yes;
     switch (c) {
-        case Choice::skip: return Answer::skip;
-        case Choice::all: return Answer::all;
-        case Choice::yes: return Answer::yes;
-        case Choice::no: return Answer::no;
+        case Choice::skip:
+            return Answer::skip;
+        case Choice::all:
+            return Answer::all;
+        case Choice::yes:
+            return Answer::yes;
+        case Choice::no:
+            return Answer::no;
         case Choice::only_new:
             only_new_ = true;
             return older() ? Answer::yes : Answer::skip;
-        case Choice::cancel: break;
+        case Choice::cancel:
+            break;
     }
     return Answer::cancel;
 }
@@ -325,9 +331,13 @@ int CopySession::copy_found(const std::string& source, const std::string& destin
                 hooks_.progress(p);
             }
             return kCopySkipped;
-        case Answer::no: return kCopyNotCopied;
-        case Answer::cancel: cancelled_ = true; return kCopyCancelAnswer;
-        default: break;
+        case Answer::no:
+            return kCopyNotCopied;
+        case Answer::cancel:
+            cancelled_ = true;
+            return kCopyCancelAnswer;
+        default:
+            break;
     }
     if (!S_ISREG(sst.st_mode)) return copy_special(src, dst, sst);
     return copy_one(src, dst, mode);
@@ -346,8 +356,7 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
     }
     if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES &&
         !options_.overwrite_read_only) {
-        const Choice c =
-            hooks_.ask_read_only ? hooks_.ask_read_only(dst) : Choice::no;
+        const Choice c = hooks_.ask_read_only ? hooks_.ask_read_only(dst) : Choice::no;
         if (c != Choice::all && c != Choice::yes) {
             im.last_error = EACCES;
             report(sformat("File open error %s \n", dst.c_str()));
@@ -454,14 +463,16 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
             if (data >= 0) {
                 start = static_cast<std::uint64_t>(data);
                 const off_t hole = lseek(in.fd(), data, SEEK_HOLE);
-                if (hole >= 0) end = std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), size);
+                if (hole >= 0)
+                    end = std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), size);
             }
             if (start >= size) break;
         }
         std::uint64_t pos = start;
         int retry = 0;
         while (pos < end && result == kCopyDone) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(end - pos, kRangeChunk));
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(end - pos, kRangeChunk));
             ssize_t n = -1;
             if (im.range_works) {
                 loff_t in_off = static_cast<loff_t>(pos), out_off = static_cast<loff_t>(pos);
@@ -562,7 +573,8 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
 int CopySession::copy_special(const std::string& source, const std::string& target,
                               const struct stat& st) {
     const auto make = [&](const std::string& name) {
-        return mknod(name.c_str(), st.st_mode & (S_IFMT | (0777 & ~impl_->umask_bits)), st.st_rdev) == 0
+        return mknod(name.c_str(), st.st_mode & (S_IFMT | (0777 & ~impl_->umask_bits)),
+                     st.st_rdev) == 0
                    ? 0
                    : errno;
     };
@@ -709,11 +721,16 @@ int CopySession::walk(const std::string& directory, const std::string& target, b
                 answer = ask_overwrite(source, dest, 1, false);
                 remembered_ = answer;
             }
-            if (answer == Answer::skip) r = kCopySkipped;
-            else if (answer == Answer::no) r = kCopyNotCopied;
-            else if (answer == Answer::cancel) r = kCopyCancelAnswer;
-            else if (S_ISLNK(item.st.st_mode)) r = copy_link(source, dest);
-            else r = copy_special(source, dest, item.st);
+            if (answer == Answer::skip)
+                r = kCopySkipped;
+            else if (answer == Answer::no)
+                r = kCopyNotCopied;
+            else if (answer == Answer::cancel)
+                r = kCopyCancelAnswer;
+            else if (S_ISLNK(item.st.st_mode))
+                r = copy_link(source, dest);
+            else
+                r = copy_special(source, dest, item.st);
         } else {
             r = copy_file(source, dest, kCopyRemember | kCopyKeepWindow);
         }
@@ -796,8 +813,8 @@ int CopySession::move_file(const std::string& src, const std::string& target, bo
     if (rename(src.c_str(), target.c_str()) == 0) return kCopyDone;
     const int err = errno;
     if (err == EXDEV) return move_across(src, target, true);
-    report(sformat("MOVE ERROR %s -> %s\n R:%d,E:%s", src.c_str(), target.c_str(),
-                   kCopySourceError, std::strerror(err)));
+    report(sformat("MOVE ERROR %s -> %s\n R:%d,E:%s", src.c_str(), target.c_str(), kCopySourceError,
+                   std::strerror(err)));
     return kCopySourceError;
 }
 

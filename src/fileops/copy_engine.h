@@ -91,9 +91,9 @@ struct CopyHooks {
 };
 
 struct CopyOptions {
-    bool confirm_overwrite = true;    // " Confirmation before overwriting existing files"
-    bool overwrite_read_only = false; // " Overwrite readonly files"
-    bool copy_attributes = false;     // " Copy file attributes with files "
+    bool confirm_overwrite = true;     // " Confirmation before overwriting existing files"
+    bool overwrite_read_only = false;  // " Overwrite readonly files"
+    bool copy_attributes = false;      // " Copy file attributes with files "
 };
 
 // The copy options the preferences give.
@@ -162,8 +162,7 @@ private:
     int move_across(const std::string& source, const std::string& target, bool confirmed);
     int merge_directory(const std::string& source, const std::string& target);
     int walk(const std::string& directory, const std::string& target, bool move, int depth);
-    int copy_special(const std::string& source, const std::string& target,
-                     const struct stat& st);
+    int copy_special(const std::string& source, const std::string& target, const struct stat& st);
     int copy_link(const std::string& source, const std::string& target);
     bool poll_cancel(bool force);
     void report(const std::string& message);

@@ -3,10 +3,9 @@
 // commands of a panel, checked on disk.
 #include "fileops/copy_dialogs.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -43,9 +42,13 @@ struct CopyDialogFixture : ::testing::Test {
         reset_copy_dialogs_for_tests();
         resetSetup();
     }
-    void set_pref(Pref p, int v) { setup().preferences[static_cast<std::size_t>(p)] = static_cast<std::int16_t>(v); }
+    void set_pref(Pref p, int v) {
+        setup().preferences[static_cast<std::size_t>(p)] = static_cast<std::int16_t>(v);
+    }
 
-    std::string write(const std::string& name, const std::string& text) { return tmp.write(name, text); }
+    std::string write(const std::string& name, const std::string& text) {
+        return tmp.write(name, text);
+    }
 
     // A two-list pair: the left panel lists `names` of `left`, the right one shows `right`.
     void make_panels(Panel& a, Panel& b, const std::string& left, const std::string& right,
@@ -86,7 +89,7 @@ TEST_F(CopyDialogFixture, CopyOverwriteQuestionKeysGiveChoices) {
         const char* keys;
         Choice choice;
     } cases[] = {
-        {"s", Choice::skip}, {"a", Choice::all},    {"c", Choice::cancel}, {"y", Choice::yes},
+        {"s", Choice::skip}, {"a", Choice::all},      {"c", Choice::cancel},   {"y", Choice::yes},
         {"n", Choice::no},   {"e", Choice::only_new}, {"ESC", Choice::cancel},
     };
     for (const auto& c : cases) {

@@ -4,19 +4,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,9 +258,9 @@ TEST_F(CopyFixture, CopyReadOnlyDestinationAsksUnlessPreferred) {
             CopySession s(sc.hooks(), o);
             const int r = s.copy_file(from, to, 0);
             const bool replaced = read_file(to) == "new contents";
-            const bool result_ok = c.replaced ? r == kCopyDone
-                                              : r == kCopyDestinationError &&
-                                                    sc.said("File open error " + to);
+            const bool result_ok =
+                c.replaced ? r == kCopyDone
+                           : r == kCopyDestinationError && sc.said("File open error " + to);
             unlink(to.c_str());
             return replaced == c.replaced && result_ok && sc.read_only_asked == c.asked;
         });
@@ -514,7 +513,8 @@ TEST_F(CopyFixture, CopyMoveDirectoryMergesIntoExistingOne) {
 TEST_F(CopyFixture, CopyMoveAcrossFileSystems) {
     const std::string shm_base = "/dev/shm";
     struct stat a, b;
-    if (stat(shm_base.c_str(), &a) != 0 || stat(tmp.path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+    if (stat(shm_base.c_str(), &a) != 0 || stat(tmp.path().c_str(), &b) != 0 ||
+        a.st_dev == b.st_dev)
         GTEST_SKIP() << "/dev/shm is not another file system here";
     std::string shm = shm_base + "/vx-move-XXXXXX";
     ASSERT_NE(mkdtemp(shm.data()), nullptr);
@@ -548,12 +548,9 @@ TEST(CopyShortName, LongNamesBecomeEightDotThree) {
         const char* name;
         const char* expected;
     } cases[] = {
-        {"VERYLONGNAME.TXT", "VERYLONG.TXT"},
-        {"my.file.txt", "my_file_.txt"},
-        {"LONGFILENAME", "LONGFILE.NAM"},
-        {"a.b.c", "a_b_c"},
-        {"with blank.c", "with_bla.c"},
-        {"abc.defgh", "abc_defg.h"},
+        {"VERYLONGNAME.TXT", "VERYLONG.TXT"}, {"my.file.txt", "my_file_.txt"},
+        {"LONGFILENAME", "LONGFILE.NAM"},     {"a.b.c", "a_b_c"},
+        {"with blank.c", "with_bla.c"},       {"abc.defgh", "abc_defg.h"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(fits_short_name(c.name)) << c.name;

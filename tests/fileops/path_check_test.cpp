@@ -1,9 +1,8 @@
 // The path check, directory creation and the "Create path :" question.
 #include "fileops/path_check.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -101,9 +100,7 @@ TEST_F(PathCheckScreen, CreatePathAsksOnlyForMissingDirectories) {
 
     tmp.write("blocker", "x");
     buffer = tmp / "blocker/sub";
-    on_wait = [&] {
-        EXPECT_TRUE(ui.console.find_text("Critical error creating directory"));
-    };
+    on_wait = [&] { EXPECT_TRUE(ui.console.find_text("Critical error creating directory")); };
     ui.keys("Enter");
     EXPECT_EQ(ask_create_path(buffer, "Create path :"), 0);
     EXPECT_EQ(waits, 2);
