@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileops/copy_engine.h"
@@ -33,18 +34,29 @@ double seconds_of(const std::function<void()>& run) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One discarded run to warm the caches, then the median of five; `clean` runs before
-// each run, untimed.
-double median_time(const std::function<void()>& clean, const std::function<void()>& run) {
-    clean();
-    seconds_of(run);
-    std::vector<double> t;
+// The reference tool and Vormix timed in turns, so that neither meets the other's
+// writeback or a neighbour's load alone: one discarded warm-up run each, then five
+// rounds; `clean` runs before each run, untimed, followed by sync. The two medians.
+struct Timed {
+    std::function<void()> clean;
+    std::function<void()> run;
+};
+std::pair<double, double> paired_medians(const Timed& reference, const Timed& ours) {
+    const auto once = [](const Timed& t) {
+        t.clean();
+        sync();
+        return seconds_of(t.run);
+    };
+    once(reference);
+    once(ours);
+    std::vector<double> a, b;
     for (int i = 0; i < kRuns; ++i) {
-        clean();
-        t.push_back(seconds_of(run));
+        a.push_back(once(reference));
+        b.push_back(once(ours));
     }
-    std::sort(t.begin(), t.end());
-    return t[kRuns / 2];
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[kRuns / 2], b[kRuns / 2]};
 }
 
 void shell(const std::string& cmd) {
@@ -109,16 +121,14 @@ void bench_in(const std::string& base, const char* label) {
     const std::string big = dir + "/big";
     write_file(big, pattern, kBigFile);
     const std::string cp_big = dir + "/big.cp", vx_big = dir + "/big.vx";
-    const double cp_file = median_time(
-        [&] { unlink(cp_big.c_str()); },
-        [&] { shell("cp --reflink=auto --preserve=timestamps '" + big + "' '" + cp_big + "'"); });
-    const double vx_file =
-        median_time([&] { unlink(vx_big.c_str()); },
-                    [&] {
-                        auto session = quiet_session();
-                        if (session.copy_file(big, vx_big, vx::kCopyQuiet) != vx::kCopyDone)
-                            std::exit(1);
-                    });
+    const auto [cp_file, vx_file] = paired_medians(
+        {[&] { unlink(cp_big.c_str()); },
+         [&] { shell("cp --reflink=auto --preserve=timestamps '" + big + "' '" + cp_big + "'"); }},
+        {[&] { unlink(vx_big.c_str()); },
+         [&] {
+             auto session = quiet_session();
+             if (session.copy_file(big, vx_big, vx::kCopyQuiet) != vx::kCopyDone) std::exit(1);
+         }});
     char note[160];
     std::snprintf(note, sizeof note, "cp %.3fs = %.0f MB/s, vormix %.3fs = %.0f MB/s", cp_file,
                   kBigFile / cp_file / 1e6, vx_file, kBigFile / vx_file / 1e6);
@@ -131,18 +141,17 @@ void bench_in(const std::string& base, const char* label) {
     const std::string tree = dir + "/tree";
     make_tree(tree);
     const std::string cp_out = dir + "/cp-out", vx_out = dir + "/vx-out";
-    const double cp_tree = median_time(
-        [&] { shell("rm -rf '" + cp_out + "'"); },
-        [&] { shell("cp -r --preserve=mode,timestamps '" + tree + "' '" + cp_out + "'"); });
-    const double vx_tree = median_time(
-        [&] {
-            shell("rm -rf '" + vx_out + "'");
-            mkdir(vx_out.c_str(), 0755);
-        },
-        [&] {
-            auto session = quiet_session();
-            if (session.copy_tree(tree, "*", vx_out, false) != vx::kCopyDone) std::exit(1);
-        });
+    const auto [cp_tree, vx_tree] = paired_medians(
+        {[&] { shell("rm -rf '" + cp_out + "'"); },
+         [&] { shell("cp -r --preserve=mode,timestamps '" + tree + "' '" + cp_out + "'"); }},
+        {[&] {
+             shell("rm -rf '" + vx_out + "'");
+             mkdir(vx_out.c_str(), 0755);
+         },
+         [&] {
+             auto session = quiet_session();
+             if (session.copy_tree(tree, "*", vx_out, false) != vx::kCopyDone) std::exit(1);
+         }});
     std::snprintf(note, sizeof note, "cp -r %.3fs, vormix %.3fs", cp_tree, vx_tree);
     verdict("20,000 dirs / 100,000 files", "<=1.30x", vx_tree / cp_tree, vx_tree / cp_tree <= 1.3,
             note);

@@ -126,12 +126,6 @@ std::string make_at_temp(const std::string& target, Make make) {
     return {};
 }
 
-mode_t current_umask() {
-    const mode_t m = umask(0);
-    umask(m);
-    return m;
-}
-
 }  // namespace
 
 CopyOptions copy_options_from_preferences() {
@@ -157,7 +151,6 @@ bool path_is_inside(const std::string& inner, const std::string& outer) {
 
 struct CopySession::Impl {
     std::vector<char> buffer;
-    mode_t umask_bits = current_umask();
     int last_error = 0;  // errno of the last failure, for "MOVE ERROR"
     Clock::time_point last_poll{};
     // Facts of one directory pair, worked out once.
@@ -168,6 +161,8 @@ struct CopySession::Impl {
     // Free space of the last destination directory, less what was written since.
     std::string space_dir;
     std::string checked_dir;  // the last target directory known to exist
+    dev_t checked_dev = 0;
+    dev_t source_dev = 0, target_dev = 0;  // the pair clone_works and range_works hold for
     std::uint64_t space_free = 0;
     bool space_known = false;
     std::unique_ptr<Mask> walk_mask;
@@ -178,8 +173,6 @@ struct CopySession::Impl {
         pair_destination = dst_dir;
         const int dst_kind = volume_kind_of(dst_dir);
         short_names = dst_kind != 99 && short_names_needed(volume_kind_of(src_dir), dst_kind);
-        clone_works = true;
-        range_works = true;
     }
 };
 
@@ -306,14 +299,16 @@ int CopySession::copy_found(const std::string& source, const std::string& destin
         report(sformat("File open error %s \n", src.c_str()));
         return kCopySourceError;
     }
-    const bool dst_followed = stat(dst.c_str(), &dst_st) == 0;
+    // Only an existing target (a dangling link counts) can be the source or need the
+    // question; a link is followed for the comparison.
+    const bool dst_present = lstat(dst.c_str(), &dst_st) == 0;
+    const bool dst_followed =
+        dst_present && (!S_ISLNK(dst_st.st_mode) || stat(dst.c_str(), &dst_st) == 0);
     if (dst_followed && same_inode(sst, dst_st)) {
         report(sformat("Source and Destination are identical !\n%s", dst.c_str()));
         return kCopySameFile;
     }
     if (S_ISDIR(sst.st_mode)) return kCopyDone;  // directories go through the tree walk
-    // Only an existing target (a dangling link counts) can need the question.
-    const bool dst_present = dst_followed || lstat(dst.c_str(), &dst_st) == 0;
     if (dst_present && answer != Answer::all && answer != Answer::yes &&
         options_.confirm_overwrite) {
         answer = ask_overwrite(src, dst, 1, (mode & kCopyContinueForm) != 0);
@@ -340,15 +335,16 @@ int CopySession::copy_found(const std::string& source, const std::string& destin
             break;
     }
     if (!S_ISREG(sst.st_mode)) return copy_special(src, dst, sst);
-    return copy_one(src, dst, mode);
+    return copy_one(src, dst, mode, dst_present);
 }
 
-int CopySession::copy_one(const std::string& src, const std::string& dst, unsigned mode) {
+int CopySession::copy_one(const std::string& src, const std::string& dst, unsigned mode,
+                          bool dst_present) {
     Impl& im = *impl_;
     // A target that is a link is written where the link points, so the link stays.
-    const std::string target = resolve_links(dst);
+    const std::string target = dst_present ? resolve_links(dst) : dst;
     struct stat tst;
-    const bool exists = lstat(target.c_str(), &tst) == 0;
+    const bool exists = dst_present && lstat(target.c_str(), &tst) == 0;
     if (exists && S_ISDIR(tst.st_mode)) {
         im.last_error = EISDIR;
         report(sformat("File open error %s \n", dst.c_str()));
@@ -378,14 +374,23 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
     // Free space: the old target is not counted, since it stays until the rename.
     const std::string dir = fs::parent_path(target);
     struct stat dir_st;
-    if (dir != im.checked_dir && stat(dir.c_str(), &dir_st) != 0) {
-        if (!fs::make_directories(dir)) {
+    if (dir != im.checked_dir) {
+        if (stat(dir.c_str(), &dir_st) != 0 &&
+            (!fs::make_directories(dir) || stat(dir.c_str(), &dir_st) != 0)) {
             im.last_error = errno;
             report(sformat("File open error %s \n", dst.c_str()));
             return kCopyDestinationError;
         }
+        im.checked_dir = dir;
+        im.checked_dev = dir_st.st_dev;
     }
-    im.checked_dir = dir;
+    // Whether reflinks and copy_file_range work is a fact of the pair of file systems.
+    if (sst.st_dev != im.source_dev || im.checked_dev != im.target_dev) {
+        im.source_dev = sst.st_dev;
+        im.target_dev = im.checked_dev;
+        im.clone_works = true;
+        im.range_works = true;
+    }
     const std::uint64_t needed = std::min(size, allocated == 0 ? size : allocated);
     if (needed > 0) {
         if (!im.space_known || im.space_dir != dir || im.space_free <= needed) {
@@ -407,13 +412,17 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
 
     // A target with other hard links is overwritten in place, so every name sees the copy.
     const bool in_place = exists && S_ISREG(tst.st_mode) && tst.st_nlink > 1;
+    const bool plain_new = !exists && !options_.copy_attributes;
     std::string temp;
     fs::File out;
     if (in_place) {
         out = fs::File(open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
     } else {
+        // A new file is made with its final mode at once (less the umask, as cp does);
+        // one that replaces a file takes that file's mode when complete.
+        const mode_t create_mode = plain_new ? (sst.st_mode & 0777) : 0600;
         temp = make_at_temp(target, [&](const std::string& name) {
-            const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
             if (fd < 0) return errno;
             out = fs::File(fd);
             return 0;
@@ -539,8 +548,6 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
         } else if (exists && !in_place) {
             const bool owned = fchown(out.fd(), tst.st_uid, tst.st_gid) == 0;
             fchmod(out.fd(), tst.st_mode & (owned ? 07777 : 0777));
-        } else if (!in_place) {
-            fchmod(out.fd(), sst.st_mode & 0777 & ~im.umask_bits);
         }
         if (!out.close()) {
             err = errno;
@@ -573,10 +580,7 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
 int CopySession::copy_special(const std::string& source, const std::string& target,
                               const struct stat& st) {
     const auto make = [&](const std::string& name) {
-        return mknod(name.c_str(), st.st_mode & (S_IFMT | (0777 & ~impl_->umask_bits)),
-                     st.st_rdev) == 0
-                   ? 0
-                   : errno;
+        return mknod(name.c_str(), st.st_mode & (S_IFMT | 0777), st.st_rdev) == 0 ? 0 : errno;
     };
     struct stat tst;
     int err = 0;
@@ -693,7 +697,7 @@ int CopySession::walk(const std::string& directory, const std::string& target, b
     }
     struct stat dir_st;
     if (stat(directory.c_str(), &dir_st) != 0) dir_st.st_mode = 0777;
-    if (mkdir(target.c_str(), dir_st.st_mode & 07777 & ~impl_->umask_bits) != 0) {
+    if (mkdir(target.c_str(), dir_st.st_mode & 07777) != 0) {
         struct stat tst;
         if (errno != EEXIST || stat(target.c_str(), &tst) != 0 || !S_ISDIR(tst.st_mode)) {
             impl_->last_error = errno;

@@ -157,7 +157,8 @@ private:
     struct Impl;
     int copy_found(const std::string& source, const std::string& destination, unsigned mode,
                    Answer& answer);
-    int copy_one(const std::string& source, const std::string& destination, unsigned mode);
+    int copy_one(const std::string& source, const std::string& destination, unsigned mode,
+                 bool destination_present);
     int move_file(const std::string& source, const std::string& target, bool confirmed);
     int move_across(const std::string& source, const std::string& target, bool confirmed);
     int merge_directory(const std::string& source, const std::string& target);
