@@ -36,7 +36,8 @@ double seconds_of(const std::function<void()>& run) {
 
 // The reference tool and Vormix timed in turns, so that neither meets the other's
 // writeback or a neighbour's load alone: one discarded warm-up run each, then five
-// rounds; `clean` runs before each run, untimed, followed by sync. The two medians.
+// rounds in alternating order; `clean` runs before each run, untimed, followed by sync. The two
+// medians.
 struct Timed {
     std::function<void()> clean;
     std::function<void()> run;
@@ -51,8 +52,14 @@ std::pair<double, double> paired_medians(const Timed& reference, const Timed& ou
     once(ours);
     std::vector<double> a, b;
     for (int i = 0; i < kRuns; ++i) {
-        a.push_back(once(reference));
-        b.push_back(once(ours));
+        // Alternating which goes first cancels whatever the first run leaves the second.
+        if (i % 2 == 0) {
+            a.push_back(once(reference));
+            b.push_back(once(ours));
+        } else {
+            b.push_back(once(ours));
+            a.push_back(once(reference));
+        }
     }
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());

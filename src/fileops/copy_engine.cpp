@@ -284,7 +284,7 @@ int CopySession::copy_file(const std::string& source, const std::string& destina
 }
 
 int CopySession::copy_found(const std::string& source, const std::string& destination,
-                            unsigned mode, Answer& answer) {
+                            unsigned mode, Answer& answer, const struct stat* known) {
     const std::string src = fs::full_path(source);
     std::string dst = fs::full_path(destination);
     if (src.empty() || dst.empty() || dst == "/") return kCopyBadPath;
@@ -294,7 +294,9 @@ int CopySession::copy_found(const std::string& source, const std::string& destin
         if (!fits_short_name(name)) dst = join(fs::parent_path(dst), short_name(name));
     }
     struct stat sst, dst_st;
-    if (stat(src.c_str(), &sst) != 0) {
+    if (known) {
+        sst = *known;
+    } else if (stat(src.c_str(), &sst) != 0) {
         impl_->last_error = errno;
         report(sformat("File open error %s \n", src.c_str()));
         return kCopySourceError;
@@ -370,6 +372,7 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
     const auto size = static_cast<std::uint64_t>(sst.st_size);
     const auto allocated = static_cast<std::uint64_t>(sst.st_blocks) * 512u;
     const bool sparse = allocated < size;
+    if (size > kBufferSize) posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     // Free space: the old target is not counted, since it stays until the rename.
     const std::string dir = fs::parent_path(target);
@@ -736,7 +739,9 @@ int CopySession::walk(const std::string& directory, const std::string& target, b
             else
                 r = copy_special(source, dest, item.st);
         } else {
-            r = copy_file(source, dest, kCopyRemember | kCopyKeepWindow);
+            // A regular file's own status is what following it would give.
+            Answer answer = remembered_;
+            r = copy_found(source, dest, kCopyRemember | kCopyKeepWindow, answer, &item.st);
         }
         // Yes applies to one file, All to the rest of the walk.
         if (remembered_ == Answer::yes) remembered_ = Answer::proceed;

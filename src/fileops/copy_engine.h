@@ -155,8 +155,9 @@ public:
 
 private:
     struct Impl;
+    // `known` is the source's status when the caller has it already.
     int copy_found(const std::string& source, const std::string& destination, unsigned mode,
-                   Answer& answer);
+                   Answer& answer, const struct stat* known = nullptr);
     int copy_one(const std::string& source, const std::string& destination, unsigned mode,
                  bool destination_present);
     int move_file(const std::string& source, const std::string& target, bool confirmed);
