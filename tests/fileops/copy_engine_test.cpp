@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -273,6 +274,7 @@ TEST_F(CopyFixture, CopyReadOnlyDestinationAsksUnlessPreferred) {
 TEST_F(CopyFixture, CopySameFileThroughAnotherFormOrAHardLink) {
     write(src + "/a", "keep me");
     ASSERT_EQ(link((src + "/a").c_str(), (src + "/b").c_str()), 0);
+    const std::string cwd = std::filesystem::current_path();
     ASSERT_EQ(chdir(tmp.path().c_str()), 0);
     struct Case {
         std::string from, to;
@@ -290,7 +292,7 @@ TEST_F(CopyFixture, CopySameFileThroughAnotherFormOrAHardLink) {
         EXPECT_TRUE(script.asked.empty());
         EXPECT_EQ(read_file(src + "/a"), "keep me");
     }
-    ASSERT_EQ(chdir("/"), 0);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
 }
 
 TEST_F(CopyFixture, CopyTreeIntoItselfIsRefused) {
@@ -481,6 +483,14 @@ TEST_F(CopyFixture, CopyMoveOntoAnExistingFileAsks) {
         EXPECT_EQ(read_file(dst + "/m"), c.target);
         EXPECT_EQ(fs_exists(src + "/m"), c.source_left);
     }
+
+    // A move that fails for another reason says so and leaves the source.
+    write(src + "/m", "stays");
+    script = Script{};
+    auto s = session();
+    EXPECT_EQ(s.move_entry(src + "/m", tmp / "nowhere", false), kCopySourceError);
+    EXPECT_TRUE(script.said("MOVE ERROR " + src + "/m -> " + tmp / "nowhere/m" + "\n R:1,E:"));
+    EXPECT_EQ(read_file(src + "/m"), "stays");
 }
 
 TEST_F(CopyFixture, CopyMoveDirectoryMergesIntoExistingOne) {
