@@ -103,7 +103,7 @@ CopyOptions copy_options_from_preferences();
 bool destination_is_older(const struct timespec& destination, const struct timespec& source);
 
 // Whether `inner` is `outer` or lies below it, comparing real paths component by
-// component (both must exist; links are resolved).
+// component (links resolved; a part that does not exist yet is taken as written).
 bool path_is_inside(const std::string& inner, const std::string& outer);
 
 // One engine session per command: the remembered answer, the Only-new flag and the
@@ -117,7 +117,8 @@ public:
 
     // Copies the named files of `directory` (names are names, never patterns) to
     // `destination`: a directory with kCopyIntoDirectory, else the full target path.
-    // Directories among the names are passed over.
+    // Directories among the names are passed over. Yes answers for one file, All for
+    // the rest of the call.
     int copy_names(const std::string& directory, const std::vector<std::string>& names,
                    const std::string& destination, unsigned mode);
     // Copies the files of `directory` whose names pass `mask` (the mask rules of the
@@ -145,7 +146,7 @@ public:
     Answer ask_overwrite(const std::string& source, const std::string& destination, int level,
                          bool continue_form);
 
-    // Cleared at the start of each group command and tree copy.
+    // The remembered answer and the Only-new flag; commands clear them when they start.
     void clear_answers();
     Answer remembered_answer() const { return remembered_; }
     void set_remembered_answer(Answer a) { remembered_ = a; }
