@@ -338,9 +338,18 @@ std::string default_destination(const Panel& panel) {
     return state().last_destination;
 }
 
+namespace {
+DestinationPicker& destination_picker() {
+    static DestinationPicker picker;
+    return picker;
+}
+}  // namespace
+
+void set_destination_picker(DestinationPicker picker) { destination_picker() = std::move(picker); }
+
+// Any ending but Enter on a usable name and Esc lets the user pick the destination from
+// the directory tree instead; without a picker the question comes again.
 int ask_destination(std::string& buffer, const Panel& panel) {
-    (void)panel;
-    // Until the tree window can pick a destination, a failed answer asks again.
     while (true) {
         switch (ask_path(buffer, "Destination :")) {
             case PathAnswer::taken:
@@ -350,6 +359,11 @@ int ask_destination(std::string& buffer, const Panel& panel) {
             case PathAnswer::failed:
                 break;
         }
+        if (!destination_picker()) continue;
+        const std::optional<std::string> picked = destination_picker()(panel);
+        if (!picked) return 0;
+        buffer = *picked;
+        return 1;
     }
 }
 

@@ -3,6 +3,8 @@
 // commands for the cursor entry and for the selected entries of a panel.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "fileops/copy_engine.h"
@@ -35,8 +37,12 @@ void show_copy_progress(const CopyProgress& progress);
 
 // "Destination :" preset with `buffer`; an existing directory is taken, a missing one
 // created. 1 with the normalised directory in the buffer, 0 after Esc. Any other ending
-// asks again.
+// (another key, an empty or bad name, a refused or failed creation) lets the picker
+// choose from the directory tree; without a picker the question comes again.
 int ask_destination(std::string& buffer, const Panel& panel);
+// The tree chooser the destination question falls back to (installed by the shell).
+using DestinationPicker = std::function<std::optional<std::string>(const Panel& panel)>;
+void set_destination_picker(DestinationPicker picker);
 
 // The destination the question offers for `panel`: the other panel's directory in a
 // two-list layout (its mask path when it shows an archive), else the last one taken.

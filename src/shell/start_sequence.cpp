@@ -7,6 +7,8 @@
 #include <string>
 
 #include "config/last_dirs.h"
+#include "fileops/copy_dialogs.h"
+#include "panels/panel.h"
 #include "shell/tree_service.h"
 #include "ui/history.h"
 #include "ui/history_pick.h"
@@ -88,6 +90,13 @@ int run_start_sequence(const StartOptions& opts, const AppDirs& dirs) {
     if (opts.layout) setup().keyLayout = static_cast<std::int16_t>(*opts.layout);
     key_reader().set_key_layout(setup().keyLayout);
     set_tree_cache_directory(make_tree_cache_directory(dirs));
+    // The copy commands' "Destination :" falls back to choosing from the tree, over the
+    // list the command started from.
+    set_destination_picker([](const Panel& p) -> std::optional<std::string> {
+        const Rect place = p.window ? Rect{p.window->left, p.window->top, p.window->width, p.window->height}
+                                    : Rect{1, 3, screen().columns(), screen().rows() - 4};
+        return pick_directory(p.path, place, static_cast<KeyLayout>(setup().keyLayout));
+    });
     pass_windows().text = os_text();
 
     std::string first_dir = opts.first_dir, second_dir = opts.second_dir;
