@@ -112,6 +112,13 @@ bool TreeDelete::stop() {
     return counts_.cancelled;
 }
 
+bool TreeDelete::same_file_system(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    if (!device_) device_ = st.st_dev;
+    return st.st_dev == *device_;
+}
+
 void TreeDelete::fail(DeleteFailure kind, const std::string& path, int error) {
     if (hooks_.failed) hooks_.failed(kind, path, error);
 }
@@ -191,6 +198,10 @@ bool TreeDelete::remove_directory_at(int parent, const char* name, const std::st
         fail(DeleteFailure::Directory, path, err);
         return false;
     }
+    if (!same_file_system(dirfd(dir.get()))) {
+        fail(DeleteFailure::Directory, path, EXDEV);
+        return false;
+    }
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         if (pass > 0) rewinddir(dir.get());
         const Pass done = clear_directory(dir.get(), path, false);
@@ -222,6 +233,9 @@ bool TreeDelete::remove_tree(const std::string& path) {
         fail(DeleteFailure::Directory, path, errno);
         return false;
     }
+    // A mount point can never be removed: its contents are not emptied for nothing.
+    device_.reset();
+    same_file_system(parent.get());
     struct stat st {};
     if (fstatat(parent.get(), s.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         fail(DeleteFailure::Directory, path, errno);
@@ -260,6 +274,8 @@ bool TreeDelete::remove_subtrees(const std::string& dir) {
         fail(DeleteFailure::Directory, dir, errno);
         return false;
     }
+    device_.reset();
+    same_file_system(dirfd(handle.get()));
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         if (pass > 0) rewinddir(handle.get());
         const Pass done = clear_directory(handle.get(), dir, true);

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -62,10 +64,14 @@ private:
     bool remove_directory_at(int parent, const char* name, const std::string& parent_path);
     Pass clear_directory(DIR* dir, const std::string& path, bool directories_only);
     void fail(DeleteFailure kind, const std::string& path, int error);
+    // The walk stays on the file system it started on: a directory mounted inside the
+    // tree is reported, never entered.
+    bool same_file_system(int fd);
 
     DeleteHooks hooks_;
     DeleteCounts counts_;
     bool root_ = false;  // root may write anything on a writable mount: no access check
+    std::optional<dev_t> device_;  // the file system the current walk started on
 };
 
 // The tree delete command: clears the counters, shows " %d Directories deleted ! " and

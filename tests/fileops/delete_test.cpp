@@ -2,7 +2,10 @@
 // files, permissions, cancelling) and the delete commands with their questions on the
 // headless screen.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -154,6 +157,37 @@ TEST(DeleteTree, CancelStopsAndKeepsWhatIsLeft) {
     EXPECT_EQ(session.counts().directories, 0u);
     EXPECT_EQ(names_in(tmp / "tree").size(), 7u);
     EXPECT_TRUE(failures.empty());  // a cancel is not a failure
+}
+
+// A file system mounted inside the tree is never entered, nor is one mounted on the
+// directory named. The child gets a mount namespace of its own (exit 77: none to have).
+TEST(DeleteTree, MountedFileSystemsAreNotEntered) {
+    test::TempDir tmp;
+    tmp.write("tree/file", "f");
+    const std::string mnt = tmp / "tree/mnt";
+    stdfs::create_directories(mnt);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", mnt.c_str(), "tmpfs", 0, nullptr) != 0)
+            _exit(77);
+        const int fd = open((mnt + "/inside").c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0 || close(fd) != 0) _exit(1);
+        std::vector<Failure> failures;
+        TreeDelete session(recording(failures, true));
+        const bool top_refused = !session.remove_tree(mnt) && failures.size() == 1 &&
+                                 failures[0].path == mnt && failures[0].error == EXDEV;
+        const bool tree_kept = !session.remove_tree(tmp / "tree") && !present(tmp / "tree/file");
+        const bool inside_kept = present(mnt + "/inside");
+        _exit(top_refused && tree_kept && inside_kept && failures.size() == 3 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Read-only is the user's own write permission; the preference decides whether such a
