@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr int kTop = 100;        // directories at the top of the tree
-constexpr int kSub = 199;        // directories in each of them: 100 + 19,900 = 20,000
-constexpr int kFilesTop = 5;     // files in each top directory: 500
-constexpr int kFilesLeaf = 5;    // files in each leaf: 99,500
+constexpr int kTop = 100;      // directories at the top of the tree
+constexpr int kSub = 199;      // directories in each of them: 100 + 19,900 = 20,000
+constexpr int kFilesTop = 5;   // files in each top directory: 500
+constexpr int kFilesLeaf = 5;  // files in each leaf: 99,500
 constexpr int kRuns = 5;
 constexpr double kGoal = 1.3;
 

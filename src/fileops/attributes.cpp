@@ -132,11 +132,16 @@ char letter_of(KeyCode k) {
 
 std::uint8_t bit_of(char letter) {
     switch (letter) {
-        case 'A': return fs::kAttrArchive;
-        case 'H': return fs::kAttrHidden;
-        case 'R': return fs::kAttrReadOnly;
-        case 'S': return fs::kAttrSystem;
-        default: return 0;
+        case 'A':
+            return fs::kAttrArchive;
+        case 'H':
+            return fs::kAttrHidden;
+        case 'R':
+            return fs::kAttrReadOnly;
+        case 'S':
+            return fs::kAttrSystem;
+        default:
+            return 0;
     }
 }
 
@@ -178,8 +183,8 @@ std::optional<CalendarDate> parse_date(std::string_view text) {
 }
 
 fs::Status set_time_and_date(const std::string& path, TimeOfDay time, CalendarDate date) {
-    const auto dos_date = static_cast<std::uint16_t>((date.year - kMinYear) << 9 |
-                                                     date.month << 5 | date.day);
+    const auto dos_date =
+        static_cast<std::uint16_t>((date.year - kMinYear) << 9 | date.month << 5 | date.day);
     const auto dos_time = static_cast<std::uint16_t>(time.hour << 11 | time.minute << 5);
     return fs::set_file_time(path, dos_date, dos_time, fs::Follow::no);
 }

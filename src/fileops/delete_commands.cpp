@@ -73,8 +73,8 @@ bool ask_directory(const std::string& path) {
 }
 
 // One entry without questions. `cancelled` is set when the user stopped a tree delete.
-bool delete_one(Panel& panel, const EntryNode& node, const DeleteCommandHooks& hooks,
-                bool report, bool& cancelled) {
+bool delete_one(Panel& panel, const EntryNode& node, const DeleteCommandHooks& hooks, bool report,
+                bool& cancelled) {
     if (panel.archive_mode != 0) return hooks.archive_member && hooks.archive_member(panel, node);
     const std::optional<std::string> path = entry_path(panel, node, hooks);
     if (!path) return false;

@@ -193,7 +193,8 @@ bool TreeDelete::remove_directory_at(int parent, const char* name, const std::st
         if (err == ENOTDIR || err == ELOOP) {
             struct stat st {};
             if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-            if (!S_ISDIR(st.st_mode)) return remove_file_at(parent, name, type_of(st.st_mode), parent_path);
+            if (!S_ISDIR(st.st_mode))
+                return remove_file_at(parent, name, type_of(st.st_mode), parent_path);
         }
         fail(DeleteFailure::Directory, path, err);
         return false;

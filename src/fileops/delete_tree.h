@@ -70,7 +70,7 @@ private:
 
     DeleteHooks hooks_;
     DeleteCounts counts_;
-    bool root_ = false;  // root may write anything on a writable mount: no access check
+    bool root_ = false;            // root may write anything on a writable mount: no access check
     std::optional<dev_t> device_;  // the file system the current walk started on
 };
 

@@ -39,7 +39,8 @@ std::string last_component(const std::string& path) {
 bool case_change_only(const std::string& from, const std::string& to) {
     if (fs::parent_path(fs::full_path(from)) != fs::parent_path(fs::full_path(to))) return false;
     if (!equal_ignoring_case(last_component(from), last_component(to))) return false;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (lstat(from.c_str(), &a) != 0 || lstat(to.c_str(), &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

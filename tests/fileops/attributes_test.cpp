@@ -1,21 +1,21 @@
 // The attribute, time and date dialog and its setters: read-only as write permission,
 // hidden, system and archive only where the file system keeps them, times set by path.
+#include "fileops/attributes.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "../ui/ui_test_support.h"
 #include "config/setup_file.h"
-#include "fileops/attributes.h"
 #include "test_support.h"
 #include "ui/message_box.h"
-#include "../ui/ui_test_support.h"
 
 namespace vx {
 namespace {
@@ -58,7 +58,9 @@ TEST(AttributeParse, TimesAndDatesAsTyped) {
     for (const TimeCase& c : times) {
         const std::optional<TimeOfDay> t = parse_time(c.text);
         ASSERT_EQ(t.has_value(), c.want.has_value()) << c.text;
-        if (t) EXPECT_EQ(std::pair(t->hour, t->minute), *c.want) << c.text;
+        if (t) {
+            EXPECT_EQ(std::pair(t->hour, t->minute), *c.want) << c.text;
+        }
     }
 
     struct DateCase {
@@ -66,10 +68,9 @@ TEST(AttributeParse, TimesAndDatesAsTyped) {
         bool valid;
     };
     const DateCase dates[] = {
-        {"24.12.2020", true},  {" 1. 2.1980", true},  {"31.12.2107", true},
-        {"29.02.2020", true},  {"29.02.2021", false}, {"31.04.2021", false},
-        {"01.01.1979", false}, {"01.01.2108", false}, {"00.01.2000", false},
-        {"01.13.2000", false}, {"1.1.20001", false},  {"01-01-2000", false},
+        {"24.12.2020", true},  {" 1. 2.1980", true},  {"31.12.2107", true},  {"29.02.2020", true},
+        {"29.02.2021", false}, {"31.04.2021", false}, {"01.01.1979", false}, {"01.01.2108", false},
+        {"00.01.2000", false}, {"01.13.2000", false}, {"1.1.20001", false},  {"01-01-2000", false},
     };
     for (const DateCase& c : dates) EXPECT_EQ(parse_date(c.text).has_value(), c.valid) << c.text;
     const std::optional<CalendarDate> d = parse_date(" 1. 2.1980");
@@ -85,7 +86,9 @@ TEST(AttributeToggle, ReadOnlyIsTheUsersWritePermission) {
     test::TempDir tmp;
     const std::string work = tmp / "work";
     mkdir(work.c_str(), 0755);
-    if (geteuid() == 0) ASSERT_EQ(chown(work.c_str(), kNobody, kNobody), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(work.c_str(), kNobody, kNobody), 0);
+    }
     const std::string foreign = tmp.write("foreign", "f");
     const bool as_root = geteuid() == 0;  // else the child is the owner of `foreign` too
     EXPECT_TRUE(test::run_unprivileged([&] {
@@ -95,12 +98,12 @@ TEST(AttributeToggle, ReadOnlyIsTheUsersWritePermission) {
 
         const bool off = toggle_attribute(own, fs::kAttrReadOnly).ok();
         const fs::Result<fs::DirEntry> ro = fs::get_attributes(own);
-        const bool now_read_only = ro && (ro.value.attr & fs::kAttrReadOnly) &&
-                                   (ro.value.mode & 07777) == 0444;
+        const bool now_read_only =
+            ro && (ro.value.attr & fs::kAttrReadOnly) && (ro.value.mode & 07777) == 0444;
         const bool on = toggle_attribute(own, fs::kAttrReadOnly).ok();
         const fs::Result<fs::DirEntry> rw = fs::get_attributes(own);
-        const bool writable_again = rw && !(rw.value.attr & fs::kAttrReadOnly) &&
-                                    (rw.value.mode & 07777) == 0644;
+        const bool writable_again =
+            rw && !(rw.value.attr & fs::kAttrReadOnly) && (rw.value.mode & 07777) == 0644;
 
         const bool refused =
             !as_root || toggle_attribute(foreign, fs::kAttrReadOnly).error == EPERM;

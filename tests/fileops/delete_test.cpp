@@ -2,13 +2,12 @@
 // files, permissions, cancelling) and the delete commands with their questions on the
 // headless screen.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "../ui/ui_test_support.h"
 #include "config/setup_file.h"
 #include "fileops/delete_commands.h"
 #include "fileops/delete_tree.h"
 #include "panels/directory_reader.h"
 #include "test_support.h"
 #include "ui/message_box.h"
-#include "../ui/ui_test_support.h"
 
 namespace vx {
 namespace {

@@ -1,20 +1,20 @@
 // Renaming: the engine never replaces a name and renames links themselves; the rename
 // command's input, error message and list update on the headless screen.
-#include <sys/stat.h>
-#include <unistd.h>
+#include "fileops/rename.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../ui/ui_test_support.h"
 #include "config/setup_file.h"
-#include "fileops/rename.h"
 #include "panels/directory_reader.h"
 #include "test_support.h"
 #include "ui/message_box.h"
-#include "../ui/ui_test_support.h"
 
 namespace vx {
 namespace {
@@ -41,9 +41,8 @@ TEST(RenameEngine, AnExistingNameIsNeverReplaced) {
         const char* to;
     };
     const Case cases[] = {
-        {"file", "other"}, {"file", "dir"},   {"dir", "other"},
-        {"dir", "empty"},  {"dir", "full"},   {"link", "file"},
-        {"file", "link"},  {"file", "dir/inside"},
+        {"file", "other"}, {"file", "dir"},  {"dir", "other"}, {"dir", "empty"},
+        {"dir", "full"},   {"link", "file"}, {"file", "link"}, {"file", "dir/inside"},
     };
     for (const Case& c : cases) {
         const struct stat before = lstat_of(tmp / c.to);
