@@ -105,11 +105,13 @@ void bench_in(const std::string& base, const char* label, vx::HeadlessConsole& c
         if (run == 0) continue;
         reference.push_back(r);
         measured.push_back(m);
-        redraws = std::max(redraws, console.flush_count());
+        int drawn = 0;  // flushes that carry cells (the rest only place the cursor)
+        for (const vx::Rect& f : console.flushes()) drawn += f.w > 0 && f.h > 0 ? 1 : 0;
+        redraws = std::max(redraws, drawn);
     }
     const double ref = median(reference), got = median(measured);
     const double ratio = got / ref;
-    std::printf("  %-6s rm -r %.3fs  delete_tree %.3fs  (at most %d screen flushes a run)\n", label,
+    std::printf("  %-6s rm -r %.3fs  delete_tree %.3fs  (at most %d screen updates a run)\n", label,
                 ref, got, redraws);
     std::printf("  %-6s delete 20,000 dirs + 100,000 files  goal=<=%.2fx rm -r measured=%.2fx %s\n",
                 label, kGoal, ratio, ratio <= kGoal ? "PASS" : "FAIL");

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "config/setup_file.h"
+#include "text/format.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
 
@@ -312,9 +313,12 @@ public:
         last_ = t;
         Window* const before = currentWindow();
         selectWindow(slot_.get());
-        windowPrintf(1, 1, " %llu Directories deleted ! ",
-                     static_cast<unsigned long long>(c.directories));
-        windowPrintf(1, 2, " %llu Files deleted ", static_cast<unsigned long long>(c.files));
+        const int last = slot_->width - 3;
+        writeField(
+            sformat(" %llu Directories deleted ! ", static_cast<unsigned long long>(c.directories)),
+            1, 1, last, FieldPad);
+        writeField(sformat(" %llu Files deleted ", static_cast<unsigned long long>(c.files)), 1, 2,
+                   last, FieldPad);
         selectWindow(before);
     }
 
