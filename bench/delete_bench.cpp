@@ -53,6 +53,8 @@ void make_files(const std::string& dir, int n) {
     }
 }
 
+// The tree in the page cache and written back, so that neither contestant competes with
+// the writeback of the other's tree.
 void build_tree(const std::string& root) {
     make_dir(root);
     for (int t = 0; t < kTop; ++t) {
@@ -65,6 +67,7 @@ void build_tree(const std::string& root) {
             make_files(leaf, kFilesLeaf);
         }
     }
+    sync();
 }
 
 double seconds_of(const std::function<void()>& run) {
@@ -86,7 +89,7 @@ bool gone(const std::string& path) {
 void bench_in(const std::string& base, const char* label, vx::HeadlessConsole& console) {
     const std::string root = base + "/vormix-delete-bench-" + std::to_string(getpid());
     std::vector<double> reference, measured;
-    int redraws = 0;
+    double rate = 0;  // box redraws a second, the most of any run
     // The two take turns on fresh trees, the first pair only to warm up.
     for (int run = 0; run <= kRuns; ++run) {
         build_tree(root);
@@ -105,14 +108,14 @@ void bench_in(const std::string& base, const char* label, vx::HeadlessConsole& c
         if (run == 0) continue;
         reference.push_back(r);
         measured.push_back(m);
-        int drawn = 0;  // flushes that carry cells (the rest only place the cursor)
-        for (const vx::Rect& f : console.flushes()) drawn += f.w > 0 && f.h > 0 ? 1 : 0;
-        redraws = std::max(redraws, drawn);
+        int drawn = 0;  // rows of the box written (other flushes open, close or place the cursor)
+        for (const vx::Rect& f : console.flushes()) drawn += f.w > 0 && f.h == 1 ? 1 : 0;
+        rate = std::max(rate, drawn / 2 / m);  // two rows a redraw
     }
     const double ref = median(reference), got = median(measured);
     const double ratio = got / ref;
-    std::printf("  %-6s rm -r %.3fs  delete_tree %.3fs  (at most %d screen updates a run)\n", label,
-                ref, got, redraws);
+    std::printf("  %-6s rm -r %.3fs  delete_tree %.3fs  (box redraws: at most %.0f a second)\n",
+                label, ref, got, rate);
     std::printf("  %-6s delete 20,000 dirs + 100,000 files  goal=<=%.2fx rm -r measured=%.2fx %s\n",
                 label, kGoal, ratio, ratio <= kGoal ? "PASS" : "FAIL");
 }
