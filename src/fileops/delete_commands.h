@@ -13,7 +13,8 @@ namespace vx {
 
 // What the commands need from the layers above them. Every member may be left empty.
 struct DeleteCommandHooks {
-    // An archive panel's member: deletes it from the archive; true when it is gone.
+    // An archive panel's member: deletes it from the archive; true when it is gone. It
+    // must leave the panel's list alone (the command takes the entry out itself).
     // Without it nothing in an archive panel is touched.
     std::function<bool(Panel&, const EntryNode&)> archive_member;
     // The path of an entry of a list whose entries carry their own directory (a find
