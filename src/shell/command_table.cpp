@@ -149,23 +149,23 @@ constexpr Command kCommon[] = {
     row(ch('&'), ShowSelected, R::Redraw),
     row(mc::ShowSelected, ShowSelected, R::Redraw),
     // Copy, move, delete, rename, make directory, attributes.
-    row(ch('a'), Attributes, R::Entry, O::CopyMove),
-    row(keys::Alt('a'), AttributesSelected, R::Entry, O::CopyMove),
-    pair(mc::Attribute, Attributes, AttributesSelected, R::Entry, O::CopyMove),
-    row(ch('c'), Copy, R::TargetPanel, O::CopyMove),
-    row(keys::Alt('c'), CopySelected, R::TargetPanel, O::CopyMove),
-    pair(mc::Copy, Copy, CopySelected, R::TargetPanel, O::CopyMove),
-    row(mc::CopyWithSubdirs, CopyWithSubdirs, R::TargetPanel, O::CopyMove),
-    row(ch('d'), Delete, R::ByCommand, O::CopyMove),  // 6, or 3 when the list empties
-    row(keys::Del, Delete, R::ByCommand, O::CopyMove),
-    row(keys::Alt('d'), DeleteSelected, R::ByCommand, O::CopyMove),
-    pair(mc::Delete, Delete, DeleteSelected, R::ByCommand, O::CopyMove),
-    row(ch('m'), Move, R::TargetPanel, O::CopyMove),  // and Redraw for this panel
-    row(keys::Alt('m'), MoveSelected, R::TargetPanel, O::CopyMove),
-    pair(mc::Move, Move, MoveSelected, R::TargetPanel, O::CopyMove),
-    row(ch('r'), Rename, R::Refilter, O::CopyMove),
-    row(keys::ShiftF(5), MakeDirectory, R::ReRead, O::CopyMove),
-    row(ch('0'), QuickFileMenu, R::ByCommand, O::CopyMove),  // runs the chosen entry
+    row(ch('a'), Attributes, R::Entry),
+    row(keys::Alt('a'), AttributesSelected, R::Entry),
+    pair(mc::Attribute, Attributes, AttributesSelected, R::Entry),
+    row(ch('c'), Copy, R::TargetPanel),
+    row(keys::Alt('c'), CopySelected, R::TargetPanel),
+    pair(mc::Copy, Copy, CopySelected, R::TargetPanel),
+    row(mc::CopyWithSubdirs, CopyWithSubdirs, R::TargetPanel),
+    row(ch('d'), Delete, R::ByCommand),  // 6, or 3 when the list empties
+    row(keys::Del, Delete, R::ByCommand),
+    row(keys::Alt('d'), DeleteSelected, R::ByCommand),
+    pair(mc::Delete, Delete, DeleteSelected, R::ByCommand),
+    row(ch('m'), Move, R::TargetPanel),  // and Redraw for this panel
+    row(keys::Alt('m'), MoveSelected, R::TargetPanel),
+    pair(mc::Move, Move, MoveSelected, R::TargetPanel),
+    row(ch('r'), Rename, R::Refilter),
+    row(keys::ShiftF(5), MakeDirectory, R::ReRead),
+    row(ch('0'), QuickFileMenu, R::ByCommand),  // runs the chosen entry
     // The directory list.
     row(keys::Alt('7'), StoreDirectory, R::None),
     row(mc::StoreDirectory, StoreDirectory, R::None),
@@ -263,7 +263,7 @@ constexpr Command kCommanderOnly[] = {
     // The first blank " ^Special " entry; it does nothing in an archive panel or over
     // the user screen, where the panels are not shown at their height.
     row(mc::Blank1, ToggleHalfHeight, R::Leave),
-    row(cc::RenameOrMove, RenameOrMoveMenu, R::ByCommand, O::CopyMove),
+    row(cc::RenameOrMove, RenameOrMoveMenu, R::ByCommand),
     run(cc::QuickSearchA, cc::QuickSearchZ, QuickSearch, R::ByCommand),
 };
 

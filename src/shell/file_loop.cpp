@@ -34,6 +34,7 @@
 #include "shell/batch_driver.h"
 #include "shell/change_dir_dialog.h"
 #include "shell/command_table.h"
+#include "shell/file_commands.h"
 #include "shell/layout_translation.h"
 #include "shell/screen_geometry.h"
 #include "shell/tree_service.h"
@@ -220,6 +221,9 @@ private:
     void draw_tree();
     KeyCode read_tree_key();
     Refresh choose_from_tree(int panel);
+    Refresh after_file_command(FileChange change);
+    Refresh quick_file_menu();
+    Refresh rename_or_move();
     Panel& active() { return *panels_[active_]; }
     void lay_out();
     void open_windows();
@@ -526,6 +530,50 @@ KeyCode FileLoop::read_tree_key() {
     }
     if (r.key == kTreeAccessError) return KeyCode();
     return r.key;
+}
+
+// What a file command changed decides what is read again: a copy or move target may be
+// the other list, and the tree beside the list may have lost or gained directories.
+Refresh FileLoop::after_file_command(FileChange change) {
+    switch (change) {
+        case FileChange::Nothing: return Refresh::None;
+        case FileChange::Entry:
+            draw_panel_whole(active_);
+            return Refresh::None;
+        case FileChange::ThisList:
+            recount(active());
+            place_cursor_at(active(), static_cast<std::size_t>(std::max(active().cursor_index, 0)));
+            return Refresh::Redraw;
+        case FileChange::ReadThis: return Refresh::ReRead;
+        case FileChange::ReadBoth: return Refresh::BothPanels;
+    }
+    return Refresh::None;
+}
+
+// "0": " ^Copy", " ^Delete", " ^Move" at the cursor; the choice runs like the menu entry.
+Refresh FileLoop::quick_file_menu() {
+    Panel& p = active();
+    Pulldown& menu = quickFileMenu();
+    menu.x = std::clamp(p.x + p.cursor_x + 4, 1, std::max(screen().columns() - 16, 1));
+    menu.y = std::clamp(p.y + p.cursor_row + 1, 2, std::max(screen().rows() - 6, 2));
+    const PulldownResult r = runPulldown(menu);
+    if (r.outcome == MenuOutcome::Chosen && !r.command.none()) run_code(r.command);
+    return Refresh::None;
+}
+
+// COMMANDER F6: " ^Rename" or " ^Move" (the selected files when there are any).
+Refresh FileLoop::rename_or_move() {
+    Panel& p = active();
+    Pulldown& menu = renameOrMoveMenu();
+    menu.x = std::clamp(p.x + p.cursor_x + 4, 1, std::max(screen().columns() - 16, 1));
+    menu.y = std::clamp(p.y + p.cursor_row + 1, 2, std::max(screen().rows() - 5, 2));
+    const PulldownResult r = runPulldown(menu);
+    if (r.outcome != MenuOutcome::Chosen) return Refresh::None;
+    if (r.command == KeyCode('r')) return after_file_command(run_file_command(CommandId::Rename, p));
+    if (r.command == KeyCode('m'))
+        return after_file_command(
+            run_file_command(p.selected_count > 0 ? CommandId::MoveSelected : CommandId::Move, p));
+    return Refresh::None;
 }
 
 // "t": the tree of the list's drive over the list; the directory chosen there is shown.
@@ -893,6 +941,19 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
             return change_directory([](KeyCode) { return runChangeDirectoryDialog(); }, code);
         case CommandId::QuickDirectory: return change_directory(quickDirectoryForKey, code);
         case CommandId::Goto: return go_to();
+        case CommandId::Attributes:
+        case CommandId::AttributesSelected:
+        case CommandId::Copy:
+        case CommandId::CopySelected:
+        case CommandId::CopyWithSubdirs:
+        case CommandId::Move:
+        case CommandId::MoveSelected:
+        case CommandId::Delete:
+        case CommandId::DeleteSelected:
+        case CommandId::Rename:
+        case CommandId::MakeDirectory: return after_file_command(run_file_command(c.id, active()));
+        case CommandId::QuickFileMenu: return quick_file_menu();
+        case CommandId::RenameOrMoveMenu: return rename_or_move();
         case CommandId::Tree: return choose_from_tree(active_);
         case CommandId::RightTree: return choose_from_tree(1);
         case CommandId::StoreDirectory: storeDirectory(active().path); break;

@@ -8,6 +8,7 @@
 
 #include "config/last_dirs.h"
 #include "fileops/copy_dialogs.h"
+#include "fileops/delete_tree.h"
 #include "panels/panel.h"
 #include "shell/tree_service.h"
 #include "ui/history.h"
@@ -92,6 +93,10 @@ int run_start_sequence(const StartOptions& opts, const AppDirs& dirs) {
     set_tree_cache_directory(make_tree_cache_directory(dirs));
     // The copy commands' "Destination :" falls back to choosing from the tree, over the
     // list the command started from.
+    set_subtree_delete([](const std::string& dir) {
+        delete_subtrees(dir);
+        return true;
+    });
     set_destination_picker([](const Panel& p) -> std::optional<std::string> {
         const Rect place = p.window ? Rect{p.window->left, p.window->top, p.window->width, p.window->height}
                                     : Rect{1, 3, screen().columns(), screen().rows() - 4};

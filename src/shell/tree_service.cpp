@@ -70,6 +70,46 @@ std::optional<std::string> pick_directory(const std::string& start_dir, const Re
     return r.path;
 }
 
+namespace {
+
+void rebuild_and_save(TreeNode& root) {
+    link_parents(root);
+    build_prefixes(root, tree_options().ascii);
+    load_tree(root, root.name, TreeLoad::save_only, tree_options());
+}
+
+}  // namespace
+
+void tree_directory_removed(const std::string& path) {
+    TreeNode& root = program_tree();
+    if (root.name.empty()) return;
+    TreeNode* node = find_node_by_path(path, &root);
+    if (!node || node == &root || !node->prev) return;
+    remove_subtree(*node);
+    // Unlink the node itself: its predecessor takes over the rest of the chain.
+    TreeNode* before = node->prev;
+    std::unique_ptr<TreeNode> gone = std::move(before->next);
+    before->next = std::move(gone->next);
+    if (before->next) before->next->prev = before;
+    gone.reset();
+    rebuild_and_save(root);
+}
+
+void tree_directory_added(const std::string& path) {
+    TreeNode& root = program_tree();
+    if (root.name.empty() || find_node_by_path(path, &root)) return;
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return;
+    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    TreeNode* at = find_node_by_path(parent, &root);
+    if (!at) return;
+    // The new directory goes after the parent's whole subtree, as its last child.
+    TreeNode* last = at;
+    while (last->next && last->next->level > at->level) last = last->next.get();
+    insert_after(*last, path.substr(slash + 1), static_cast<std::uint16_t>(at->level + 1));
+    rebuild_and_save(root);
+}
+
 void reset_tree_service_for_tests() {
     TreeService& s = service();
     s.root = std::make_unique<TreeNode>();

@@ -33,6 +33,11 @@ void set_subtree_delete(std::function<bool(const std::string& dir)> remove);
 std::optional<std::string> pick_directory(const std::string& start_dir, const Rect& place,
                                           KeyLayout layout);
 
+// A directory deleted or made elsewhere: the tree in memory follows (when it holds that
+// drive), and its cache file is rewritten.
+void tree_directory_removed(const std::string& path);
+void tree_directory_added(const std::string& path);
+
 // For tests: forgets the tree and the settings.
 void reset_tree_service_for_tests();
 

@@ -40,10 +40,6 @@ std::string names(const std::set<std::uint32_t>& s) {
 
 TEST(CommandTable, PendingCodesByOwner) {
     const std::map<Owner, CL> expected = {
-        {Owner::CopyMove,
-         {ch('c'), ch('m'), ch('d'), ch('r'), ch('a'), keys::Alt('c'), keys::Alt('m'),
-          keys::Alt('d'), keys::Alt('a'), keys::Del, keys::ShiftF(5), ch('0'), mc::Copy,
-          mc::CopyWithSubdirs, mc::Move, mc::Delete, mc::Attribute, cc::RenameOrMove}},
         {Owner::FileTools,
          {keys::F(2), keys::ShiftF(2), keys::ShiftF(4), keys::ShiftF(10), mc::FileFind,
           mc::TextSearchRecursive, mc::CommandRecursive, mc::CompareFiles, mc::FileDifferences,
@@ -136,10 +132,10 @@ TEST(CommandTable, TranslatedKeysReachTheirOwner) {
         std::optional<Owner> owner;  // none: the command runs already
     };
     const Case cases[] = {
-        {keys::F(5), none, Owner::CopyMove},       {keys::F(5), selected, Owner::CopyMove},
-        {keys::F(6), none, Owner::CopyMove},       {keys::F(7), none, Owner::CopyMove},
-        {keys::F(8), none, Owner::CopyMove},       {keys::F(8), selected, Owner::CopyMove},
-        {keys::Del, selected, Owner::CopyMove},    {keys::Ctrl('e'), none, std::nullopt},
+        {keys::F(5), none, std::nullopt},       {keys::F(5), selected, std::nullopt},
+        {keys::F(6), none, std::nullopt},       {keys::F(7), none, std::nullopt},
+        {keys::F(8), none, std::nullopt},       {keys::F(8), selected, std::nullopt},
+        {keys::Del, selected, std::nullopt},    {keys::Ctrl('e'), none, std::nullopt},
         {keys::Ctrl('x'), none, std::nullopt},     {keys::Up, user_screen, std::nullopt},
         {keys::Down, user_screen, std::nullopt}, {keys::AltF(10), none, std::nullopt},
         {keys::Enter, text, Owner::Exec},          {keys::CtrlJ, none, Owner::Exec},
