@@ -56,8 +56,10 @@ TextMeasure measureText(std::string_view text) {
     return m;
 }
 
+// At least 30 wide, and always wide enough for the text inside the frame: a measure of
+// 29 or 30 (a line of 28 or 29 characters) would otherwise lose its last characters.
 int boxWidth(int measure) {
-    return measure <= kMinBoxWidth ? kMinBoxWidth : measure + 2;
+    return std::max(kMinBoxWidth, measure + 2);
 }
 
 // Row 15 while the box and its shadow stay above the last row (the key bar), else

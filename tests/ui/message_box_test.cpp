@@ -95,6 +95,7 @@ TEST_F(MessageBoxTest, SizeAndPlaceFollowTheText) {
         {"a\nb\nc\nd\ne\nf\ng", "a", 24, 6, 30, 10},                // 6 + 19 = 25: centred
         {"a\nb\nc\nd\ne\nf", "a", 24, 14, 30, 9},                   // 5 + 19 < 25: row 15
         {std::string(40, 'w'), "w", 17, 14, 43, 4},                 // measure 41: width 43
+        {std::string(29, 'w'), "w", 23, 14, 32, 4},                 // measure 30: all 29 shown
         {wide + wide + std::string(28, 'w'), wide, 21, 14, 35, 4},  // 32 cells
     };
     for (const Case& c : cases) {
@@ -110,6 +111,11 @@ TEST_F(MessageBoxTest, SizeAndPlaceFollowTheText) {
             EXPECT_EQ(ui.attr(right + 1, c.top + 1), 0x08);    // shadow column
             EXPECT_EQ(ui.attr(c.left + 1, bottom + 1), 0x08);  // shadow row
             EXPECT_EQ(ui.text(c.left + 1, c.top + 1, 1), c.first);
+            // The whole first line fits inside the frame.
+            const std::string line = c.text.substr(0, c.text.find('\n'));
+            if (line.find_first_not_of('w') == std::string::npos) {
+                EXPECT_EQ(ui.text(c.left + 1, c.top + 1, static_cast<int>(line.size())), line);
+            }
             EXPECT_EQ(ui.text(c.left + 1, bottom - 1, 15), "Press any key !");
         });
         EXPECT_EQ(showMessage(c.text), keys::Esc);
