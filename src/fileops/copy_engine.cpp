@@ -579,27 +579,31 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
     return result;
 }
 
+// Makes a node that is not a regular file at the target: directly where nothing is,
+// else under a temporary name renamed over the old target, so that a failure never
+// leaves the target half replaced. 0 or the error number.
+namespace {
+int place_node(const std::string& target, const std::function<int(const std::string&)>& make) {
+    struct stat tst;
+    if (lstat(target.c_str(), &tst) != 0) return make(target);
+    if (S_ISDIR(tst.st_mode)) return EISDIR;
+    const std::string temp = make_at_temp(target, make);
+    if (temp.empty()) return errno;
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        unlink(temp.c_str());
+        return err;
+    }
+    return 0;
+}
+}  // namespace
+
 // FIFOs, device nodes and sockets are made anew, never opened.
 int CopySession::copy_special(const std::string& source, const std::string& target,
                               const struct stat& st) {
-    const auto make = [&](const std::string& name) {
+    const int err = place_node(target, [&](const std::string& name) {
         return mknod(name.c_str(), st.st_mode & (S_IFMT | 0777), st.st_rdev) == 0 ? 0 : errno;
-    };
-    struct stat tst;
-    int err = 0;
-    if (lstat(target.c_str(), &tst) != 0) {
-        err = make(target);
-    } else if (S_ISDIR(tst.st_mode)) {
-        err = EISDIR;
-    } else {
-        const std::string temp = make_at_temp(target, make);
-        if (temp.empty()) {
-            err = errno;
-        } else if (rename(temp.c_str(), target.c_str()) != 0) {
-            err = errno;
-            unlink(temp.c_str());
-        }
-    }
+    });
     if (err == 0) return kCopyDone;
     impl_->last_error = err;
     report(sformat("File open error %s \n", source.c_str()));
@@ -615,22 +619,9 @@ int CopySession::copy_link(const std::string& source, const std::string& target)
         err = errno;
     } else {
         text.resize(static_cast<std::size_t>(n));
-        struct stat tst;
-        if (lstat(target.c_str(), &tst) != 0) {
-            if (symlink(text.c_str(), target.c_str()) != 0) err = errno;
-        } else if (S_ISDIR(tst.st_mode)) {
-            err = EISDIR;
-        } else {
-            const std::string temp = make_at_temp(target, [&](const std::string& name) {
-                return symlink(text.c_str(), name.c_str()) == 0 ? 0 : errno;
-            });
-            if (temp.empty()) {
-                err = errno;
-            } else if (rename(temp.c_str(), target.c_str()) != 0) {
-                err = errno;
-                unlink(temp.c_str());
-            }
-        }
+        err = place_node(target, [&](const std::string& name) {
+            return symlink(text.c_str(), name.c_str()) == 0 ? 0 : errno;
+        });
     }
     if (err == 0) return kCopyDone;
     impl_->last_error = err;
