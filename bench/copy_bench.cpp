@@ -17,7 +17,13 @@
 
 #include "fileops/copy_engine.h"
 
+#include "bench_timing.h"
+
 namespace {
+
+using bench::median;
+using bench::median_time;
+using bench::seconds_of;
 
 constexpr int kRuns = 5;
 constexpr long long kBigFile = 1LL << 30;
@@ -27,12 +33,6 @@ constexpr int kFilesPerDir = 5;  // 100,000 files
 constexpr std::size_t kSmallFile = 700;
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_of(const std::function<void()>& run) {
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // The reference tool and Vormix timed in turns, so that neither meets the other's
 // writeback or a neighbour's load alone: one discarded warm-up run each, then five

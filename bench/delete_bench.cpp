@@ -21,7 +21,13 @@
 #include "ui/colors.h"
 #include "ui/window.h"
 
+#include "bench_timing.h"
+
 namespace {
+
+using bench::median;
+using bench::median_time;
+using bench::seconds_of;
 
 constexpr int kTop = 100;      // directories at the top of the tree
 constexpr int kSub = 199;      // directories in each of them: 100 + 19,900 = 20,000
@@ -68,17 +74,6 @@ void build_tree(const std::string& root) {
         }
     }
     sync();
-}
-
-double seconds_of(const std::function<void()>& run) {
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> t) {
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
 }
 
 bool gone(const std::string& path) {

@@ -25,27 +25,18 @@
 #include "ui/colors.h"
 #include "ui/window.h"
 
+#include "bench_timing.h"
+
 namespace {
+
+using bench::median;
+using bench::median_time;
+using bench::seconds_of;
 
 constexpr int kFiles = 100000;
 constexpr int kRuns = 5;
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_of(const std::function<void()>& run) {
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// One discarded run to warm the caches, then the median of five.
-double median_time(const std::function<void()>& run) {
-    seconds_of(run);
-    std::vector<double> t;
-    for (int i = 0; i < kRuns; ++i) t.push_back(seconds_of(run));
-    std::sort(t.begin(), t.end());
-    return t[kRuns / 2];
-}
 
 // Names of 8 to 40 bytes, some with an extension, all different.
 void fill_directory(const std::string& dir) {
