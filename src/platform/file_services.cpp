@@ -512,7 +512,26 @@ Status change_directory(const std::string& path) {
     return check(chdir(path.c_str()));
 }
 
+namespace {
+// An absolute path with no empty, "." or ".." component and no trailing slash: its
+// normal form is itself (the copy commands pass such paths for every file).
+bool is_normal_absolute(std::string_view path) {
+    if (path.empty() || path.front() != '/') return false;
+    if (path.size() == 1) return true;
+    if (path.back() == '/') return false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '/') continue;
+        const std::string_view rest = path.substr(i + 1);
+        if (rest.starts_with('/') || rest == "." || rest.starts_with("./") || rest == ".." ||
+            rest.starts_with("../"))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 std::string full_path(std::string_view path, std::string_view base) {
+    if (is_normal_absolute(path)) return std::string(path);
     std::string joined;
     if (!path.starts_with('/')) {
         joined.append(base);

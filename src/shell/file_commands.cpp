@@ -47,7 +47,7 @@ FileChange attributes_selected(Panel& panel) {
     BatchOperation op;
     op.number = 12;
     op.verb = "Attributes ";
-    op.directories = true;
+    op.directories = false;  // directories take part only in copy, move, delete, commands and compare
     op.step = [](const std::string& path, EntryNode& entry, bool, const BatchWindows&) {
         attribute_dialog(path, entry.entry.attributes);
         return BatchStep::Done;

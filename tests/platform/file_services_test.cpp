@@ -349,6 +349,13 @@ TEST(FileServicesPaths, FullPathIsLexical) {
         {"../../../..", "/"},
         {"/x/y/../../z", "/z"},
         {"name with blanks", "/home/u/dir/name with blanks"},
+        // Already normal, and nearly so: the quick path must not take the second kind.
+        {"/a/b.c/..d/...", "/a/b.c/..d/..."},
+        {"/a/b/.", "/a/b"},
+        {"/a/b/..", "/a"},
+        {"/a/./b", "/a/b"},
+        {"/a//b", "/a/b"},
+        {"/a/b/", "/a/b"},
     };
     for (const Case& c : cases) EXPECT_EQ(full_path(c.path, "/home/u/dir"), c.expected) << c.path;
 }
