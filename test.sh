@@ -5,7 +5,7 @@ set -uo pipefail
 cd "$(dirname "$0")"
 
 packages=(g++ cmake ninja-build pkg-config googletest libgtest-dev tmux zip unzip arj lhasa
-          jlha-utils libvterm-dev clang libclang-rt-14-dev)
+          jlha-utils libvterm-dev clang libclang-rt-14-dev procps)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
