@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../ui/ui_test_support.h"
+#include "fileops/delete_tree.h"
 #include "platform/file_services.h"
 #include "test_support.h"
 #include "tree/tree_cache.h"
@@ -163,6 +164,27 @@ TEST_F(TreeWindowTest, DelNeedsTwoYesAnswers) {
         ASSERT_TRUE(read_tree_file(cache_file(), cached));
         EXPECT_EQ(outline(cached).at(1), c.deletes ? "1 src" : "2 old");
     }
+}
+
+// With the program's subtree delete behind Del: the directories below go from the disk
+// and from the tree; a link inside goes as a link, the directory it points to stays.
+TEST_F(TreeWindowTest, DelRemovesTheSubtreesFromDiskAndTree) {
+    test::TempDir outside;
+    fs::make_directories(outside / "kept");
+    ASSERT_EQ(::symlink(outside.path().c_str(), (drive / "docs/old/link").c_str()), 0);
+    drive.write("docs/file.txt", "stays\n");
+    env.delete_subtrees = [](const std::string& dir) {
+        delete_subtrees(dir);
+        return true;
+    };
+    // The last key answers the summary "… Directories deleted !".
+    ui.keys("Down Del y y Space ESC");
+    open(TreeMode::pick);
+    EXPECT_FALSE(fs::exists(drive / "docs/old"));
+    EXPECT_TRUE(fs::exists(drive / "docs/file.txt"));
+    EXPECT_TRUE(fs::exists(outside / "kept"));
+    EXPECT_EQ(outline(root).at(0), "1 docs");
+    EXPECT_EQ(outline(root).at(1), "1 src");
 }
 
 TEST_F(TreeWindowTest, PlusReadsOneLevelAndMinusCollapses) {
