@@ -20,6 +20,10 @@ inline constexpr std::uint32_t kLayoutSingle = 0;
 inline constexpr std::uint32_t kLayoutBesideTree = 1;
 inline constexpr std::uint32_t kLayoutArbor = 2;
 inline constexpr std::uint32_t kLayoutTwoLists = 3;
+// The two layouts with the directory tree beside the list.
+constexpr bool is_tree_layout(std::uint32_t layout) {
+    return layout == kLayoutBesideTree || layout == kLayoutArbor;
+}
 
 // Panel::display_flags bits.
 inline constexpr std::uint32_t kDisplayShort = 0x1;

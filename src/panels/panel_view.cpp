@@ -516,7 +516,7 @@ CounterBlock counter_block(const Panel& panel, const ViewOptions& options) {
     const bool commander = options.key_layout == kKeyLayoutCommander;
     // Beside the tree (the ARBOR arrangement) there is no room for the information
     // column at 80 columns: the counters go to the bottom of the list there.
-    const bool beside_tree = panel.layout == kLayoutBesideTree || panel.layout == kLayoutArbor;
+    const bool beside_tree = is_tree_layout(panel.layout);
     if ((panel.layout == kLayoutSingle && !commander) || panel.is_find_list() ||
         (options.key_layout == kKeyLayoutArbor && !beside_tree))
         return CounterBlock::InfoColumn;

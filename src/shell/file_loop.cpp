@@ -63,19 +63,12 @@ std::function<void()> g_key_wait_hook;
 // A request a settings dialog leaves for the loop (the restart after a new key layout).
 KeyCode g_pending_code;
 
-// The one-line key bar of the COMMANDER layout.
-constexpr std::string_view kCommanderKeyBar =
-    " ^1Help   ^2Menue  ^3View  ^4Edit  ^5Copy  ^6RenMov  ^7MkDir  ^8Delete  ^9PullDn  ^1^0Quit";
 
 KeyLayout key_layout_in_force() {
     const int k = setup().keyLayout;
     return k == static_cast<int>(KeyLayout::Commander) ? KeyLayout::Commander
            : k == static_cast<int>(KeyLayout::Arbor)   ? KeyLayout::Arbor
                                                        : KeyLayout::Vormix;
-}
-
-bool is_tree_layout(std::uint32_t layout) {
-    return layout == kLayoutBesideTree || layout == kLayoutArbor;
 }
 
 // The ARBOR layout's two bottom rows.
@@ -217,7 +210,6 @@ public:
 private:
     bool two_lists() const { return layout_ == kLayoutTwoLists && panels_[1]; }
     bool tree_layout() const { return is_tree_layout(layout_); }
-    Rect place_of(const Rect& r) const { return {r.x + 1, r.y + 1, r.w, r.h}; }
     void draw_tree();
     KeyCode read_tree_key();
     Refresh choose_from_tree(int panel);
@@ -422,8 +414,7 @@ void FileLoop::draw_key_bar() {
     if (!w) return;
     selectWindow(w);
     if (keys_ == KeyLayout::Commander) {
-        printHotText(1, 1, user_set_ ? commander_key_bar(user_set_) : std::string(kCommanderKeyBar),
-                     w->width, 1);
+        printHotText(1, 1, commander_key_bar(user_set_), w->width, 1);
         return;
     }
     if (user_set_ != 0) return draw_user_key_bar(w, user_set_);

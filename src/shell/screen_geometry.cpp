@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/key_code.h"
+#include "shell/user_keys.h"
 
 namespace vx {
 namespace {
@@ -25,9 +26,6 @@ bool present(const Rect& r) { return r.w > 0; }
 Rect interior(const Rect& r) { return {r.x + 1, r.y + 1, r.w - 2, r.h - 2}; }
 
 bool is_commander(const GeometryInput& in) { return in.key_layout == KeyLayout::Commander; }
-bool is_tree_layout(std::uint32_t layout) {
-    return layout == kLayoutBesideTree || layout == kLayoutArbor;
-}
 
 GeometryInput normalised(GeometryInput in) {
     in.columns = std::max(in.columns, kMinColumns);
@@ -183,18 +181,8 @@ std::vector<std::pair<int, int>> hotkey_fields(std::string_view bar) {
     return fields;
 }
 
-constexpr std::string_view kCommanderBar =
-    " ^1Help   ^2Menue  ^3View  ^4Edit  ^5Copy  ^6RenMov  ^7MkDir  ^8Delete  ^9PullDn  ^1^0Quit";
 constexpr std::string_view kCommanderTreeBar =
     " ^1Help   ^2       ^3Read  ^4Search^5Expand^6Collaps ^7MkDir  ^8Delete  ^9PullDn  ^1^0    ";
-
-// With a user function-key set, F5-F10 show the set's labels in nine cells each.
-std::string commander_user_bar() {
-    std::string bar(kCommanderBar.substr(0, kCommanderBar.find("^5")));
-    for (const char* key : {"^5", "^6", "^7", "^8", "^9", "^1^0"})
-        bar.append(key).append(9, ' ');
-    return bar;
-}
 
 // Fields that run past the screen's edge are cut there, like the bar's text.
 void add_commander_bar_zones(std::vector<MouseZone>& out, std::string_view bar, int y,
@@ -234,8 +222,8 @@ void add_bottom_zones(std::vector<MouseZone>& out, const ScreenGeometry& g,
                       const GeometryInput& in) {
     if (is_commander(in)) {
         const std::string bar = present(g.tree_key_bar) ? std::string(kCommanderTreeBar)
-                                : in.user_function_keys ? commander_user_bar()
-                                                        : std::string(kCommanderBar);
+                                : in.user_function_keys ? commander_key_bar_with({})
+                                                        : std::string(kCommanderKeyBar);
         add_commander_bar_zones(out, bar, g.rows - 1, g.columns);
         return;
     }

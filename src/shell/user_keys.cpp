@@ -72,17 +72,23 @@ void draw_user_key_bar(Window* w, int set) {
     if (w->height > 1) writeField(user_key_bar_labels(set, w->width), 1, 2, w->width, FieldPad);
 }
 
-std::string commander_key_bar(int set) {
-    std::string bar = " ^1Help   ^2Menue  ^3View  ^4Edit  ";
-    if (set == 0) return bar + "^5Copy  ^6RenMov  ^7MkDir  ^8Delete  ^9PullDn  ^1^0Quit";
+std::string commander_key_bar_with(const std::array<std::string, kUserKeysPerSet>& labels) {
     static constexpr std::array<const char*, kUserKeysPerSet> kKeys{"^5", "^6", "^7",
                                                                     "^8", "^9", "^1^0"};
-    for (int i = 0; i < kUserKeysPerSet; ++i) {
-        bar += kKeys[static_cast<std::size_t>(i)];
-        bar += text::pad_to_columns(text::cut_to_columns(user_key_label(set, i), kCommanderLabelCells),
-                                  kCommanderLabelCells);
+    std::string bar(kCommanderKeyBar.substr(0, kCommanderKeyBar.find("^5")));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        bar += kKeys[i];
+        bar += text::pad_to_columns(text::cut_to_columns(labels[i], kCommanderLabelCells),
+                                    kCommanderLabelCells);
     }
     return bar;
+}
+
+std::string commander_key_bar(int set) {
+    if (set == 0) return std::string(kCommanderKeyBar);
+    std::array<std::string, kUserKeysPerSet> labels;
+    for (int i = 0; i < kUserKeysPerSet; ++i) labels[static_cast<std::size_t>(i)] = user_key_label(set, i);
+    return commander_key_bar_with(labels);
 }
 
 }  // namespace vx

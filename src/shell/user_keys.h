@@ -3,6 +3,7 @@
 // replace the key bar.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,13 @@ std::string user_key_bar_labels(int set, int columns);
 // Draws both rows into the key bar window.
 void draw_user_key_bar(Window* w, int set);
 
-// The COMMANDER key bar with the set's labels in place of F5-F10.
+// The COMMANDER layout's one-line key bar.
+inline constexpr std::string_view kCommanderKeyBar =
+    " ^1Help   ^2Menue  ^3View  ^4Edit  ^5Copy  ^6RenMov  ^7MkDir  ^8Delete  ^9PullDn  ^1^0Quit";
+// That bar with `labels` in place of F5-F10, nine cells each (so the fields stand where
+// they stand whatever the labels say).
+std::string commander_key_bar_with(const std::array<std::string, kUserKeysPerSet>& labels);
+// The bar for a set: set 0 is the plain bar, the others carry their labels.
 std::string commander_key_bar(int set);
 
 }  // namespace vx
