@@ -268,17 +268,6 @@ struct DeleteScreen : ::testing::Test {
 
     static void set(Pref p, bool on) { setup().preferences[static_cast<int>(p)] = on ? 1 : 0; }
 
-    Panel panel_of(const std::string& dir) {
-        Panel p;
-        p.path = dir;
-        read_directory(p, {});
-        return p;
-    }
-    static std::vector<std::string> listed(const Panel& p) {
-        std::vector<std::string> out;
-        for (const EntryNode& n : p.entries) out.push_back(n.name());
-        return out;
-    }
     static std::size_t index_of(const Panel& p, const std::string& name) {
         for (std::size_t i = 0; i < p.entries.size(); ++i)
             if (p.entries[i].name() == name) return i;
@@ -294,7 +283,7 @@ TEST_F(DeleteScreen, FileAsksThenLeavesTheListAndTheCursorMovesOn) {
     const std::string dir = tmp / "d";
     for (const char* n : {"a", "b", "c"}) tmp.write(std::string("d/") + n, n);
     set(Pref::ConfirmDelete, true);
-    Panel p = panel_of(dir);
+    Panel p = test::read_panel(dir);
 
     // Esc on the question keeps the file.
     EXPECT_FALSE(delete_entry(p, index_of(p, "b")).changed);
@@ -307,7 +296,7 @@ TEST_F(DeleteScreen, FileAsksThenLeavesTheListAndTheCursorMovesOn) {
     EXPECT_TRUE(r.changed);
     EXPECT_FALSE(r.emptied);
     EXPECT_FALSE(present(dir + "/b"));
-    EXPECT_EQ(listed(p), (std::vector<std::string>{"..", "a", "c"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "a", "c"}));
     EXPECT_EQ(p.cursor_index, 2);  // "c" took the place of "b"
     EXPECT_EQ(p.entry_count, 3);
 
@@ -315,7 +304,7 @@ TEST_F(DeleteScreen, FileAsksThenLeavesTheListAndTheCursorMovesOn) {
     set(Pref::ConfirmDelete, false);
     p.cursor_index = 2;
     EXPECT_TRUE(delete_entry(p, 2).changed);
-    EXPECT_EQ(listed(p), (std::vector<std::string>{"..", "a"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "a"}));
     EXPECT_EQ(p.cursor_index, 1);
     EXPECT_TRUE(delete_entry(p, 1).emptied);
     EXPECT_TRUE(names_in(dir).empty());
@@ -327,7 +316,7 @@ TEST_F(DeleteScreen, LinkToADirectoryGetsTheFileQuestionAndOnlyTheLinkGoes) {
     stdfs::create_directories(tmp / "d");
     make_link(tmp / "outside", tmp / "d/link");
     set(Pref::ConfirmDelete, true);
-    Panel p = panel_of(tmp / "d");
+    Panel p = test::read_panel(tmp / "d");
     const std::size_t i = index_of(p, "link");
     ASSERT_TRUE(p.entries[i].is_directory());  // listed as what it points to
 
@@ -343,7 +332,7 @@ TEST_F(DeleteScreen, DirectoryAsksTwiceThenReports) {
     tmp.write("d/tree/sub/.x", "x");
     tmp.write("d/tree/sub/y", "y");
     set(Pref::ConfirmDeleteSubdirectories, true);
-    Panel p = panel_of(tmp / "d");
+    Panel p = test::read_panel(tmp / "d");
     const std::size_t i = index_of(p, "tree");
 
     EXPECT_FALSE(delete_entry(p, i).changed);  // Esc on the first question
@@ -362,14 +351,14 @@ TEST_F(DeleteScreen, DirectoryAsksTwiceThenReports) {
     EXPECT_TRUE(r.changed);
     EXPECT_TRUE(r.emptied);
     EXPECT_FALSE(present(tmp / "d/tree"));
-    EXPECT_EQ(listed(p), (std::vector<std::string>{".."}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{".."}));
 }
 
 TEST_F(DeleteScreen, GroupWithoutConfirmationDeletesEverySelectedEntry) {
     for (const char* n : {"a", "b", "c", "d"}) tmp.write(std::string("d/") + n, n);
     tmp.write("d/e/.inner/f", "f");
     set(Pref::ConfirmDeleteMultiple, true);
-    Panel p = panel_of(tmp / "d");
+    Panel p = test::read_panel(tmp / "d");
     for (const char* n : {"a", "c", "e"}) p.entries[index_of(p, n)].marks |= kMarkSelected;
     recount(p);
     p.cursor_index = static_cast<int>(index_of(p, "a"));
@@ -386,7 +375,7 @@ TEST_F(DeleteScreen, GroupWithoutConfirmationDeletesEverySelectedEntry) {
     EXPECT_TRUE(saw(1, " With confirmation ? ")) << seen[1];
     EXPECT_TRUE(r.changed);
     EXPECT_EQ(names_in(tmp / "d"), (std::vector<std::string>{"b", "d"}));
-    EXPECT_EQ(listed(p), (std::vector<std::string>{"..", "b", "d"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "b", "d"}));
     EXPECT_EQ(p.selected_count, 0);
     EXPECT_EQ(p.entry_count, 3);
     EXPECT_EQ(p.entries[static_cast<std::size_t>(p.cursor_index)].name(), "b");
@@ -394,7 +383,7 @@ TEST_F(DeleteScreen, GroupWithoutConfirmationDeletesEverySelectedEntry) {
 
 TEST_F(DeleteScreen, GroupWithConfirmationAsksBeforeEachEntryAndNoStops) {
     for (const char* n : {"a", "b", "c"}) tmp.write(std::string("d/") + n, n);
-    Panel p = panel_of(tmp / "d");
+    Panel p = test::read_panel(tmp / "d");
     for (const char* n : {"a", "b", "c"}) p.entries[index_of(p, n)].marks |= kMarkSelected;
     recount(p);
 
@@ -404,7 +393,7 @@ TEST_F(DeleteScreen, GroupWithConfirmationAsksBeforeEachEntryAndNoStops) {
     EXPECT_TRUE(saw(0, " Continue ? ")) << seen[0];
     EXPECT_TRUE(saw(0, "Delete b")) << seen[0];
     EXPECT_EQ(names_in(tmp / "d"), (std::vector<std::string>{"b", "c"}));
-    EXPECT_EQ(listed(p), (std::vector<std::string>{"..", "b", "c"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "b", "c"}));
     EXPECT_EQ(p.selected_count, 2);
     EXPECT_EQ(p.cursor_index, 0);
 }
@@ -436,7 +425,7 @@ TEST_F(DeleteScreen, FailuresAreReportedByName) {
         if (fd < 0 || close(fd) != 0) return false;
         std::vector<std::string> shown;
         ui.console.set_dry_handler([&] { shown.push_back(ui.console.screen_text()); });
-        Panel p = panel_of(work);
+        Panel p = test::read_panel(work);
         const bool kept = !delete_entry(p, index_of(p, "ro")).changed && present(ro);
         return kept && shown.size() == 1 &&
                shown[0].find("Error : File ro not deleted") != std::string::npos;

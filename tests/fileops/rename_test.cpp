@@ -107,24 +107,13 @@ struct RenameScreen : ::testing::Test {
         ui.console.set_dry_handler([this] { seen.push_back(ui.console.screen_text()); });
     }
 
-    Panel panel_of(const std::string& dir) {
-        Panel p;
-        p.path = dir;
-        read_directory(p, {});
-        return p;
-    }
-    static std::vector<std::string> listed(const Panel& p) {
-        std::vector<std::string> out;
-        for (const EntryNode& n : p.entries) out.push_back(n.name());
-        return out;
-    }
 };
 
 TEST_F(RenameScreen, PromptThenRenameInPlaceWithoutResorting) {
     tmp.write("d/b", "b");
     tmp.write("d/m", "m");
-    Panel p = panel_of(tmp / "d");
-    ASSERT_EQ(listed(p), (std::vector<std::string>{"..", "b", "m"}));
+    Panel p = test::read_panel(tmp / "d");
+    ASSERT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "b", "m"}));
 
     EXPECT_FALSE(rename_entry(p, 1));  // Esc in the input
     ASSERT_EQ(seen.size(), 1u);
@@ -133,7 +122,7 @@ TEST_F(RenameScreen, PromptThenRenameInPlaceWithoutResorting) {
 
     ui.keys("z Enter");  // the first letter typed replaces the proposed name
     EXPECT_TRUE(rename_entry(p, 1));
-    EXPECT_EQ(listed(p), (std::vector<std::string>{"..", "z", "m"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "z", "m"}));
     EXPECT_EQ(test::read_file(tmp / "d/z"), "b");
     EXPECT_FALSE(stdfs::exists(tmp / "d/b"));
 }
@@ -141,7 +130,7 @@ TEST_F(RenameScreen, PromptThenRenameInPlaceWithoutResorting) {
 TEST_F(RenameScreen, OntoAnExistingNameShowsTheErrorAndChangesNothing) {
     tmp.write("d/a", "first");
     tmp.write("d/b", "second");
-    Panel p = panel_of(tmp / "d");
+    Panel p = test::read_panel(tmp / "d");
 
     ui.keys("b Enter");
     EXPECT_FALSE(rename_entry(p, 1));
@@ -149,19 +138,19 @@ TEST_F(RenameScreen, OntoAnExistingNameShowsTheErrorAndChangesNothing) {
     EXPECT_NE(seen[0].find("Rename Error  a -> b"), std::string::npos) << seen[0];
     EXPECT_EQ(test::read_file(tmp / "d/a"), "first");
     EXPECT_EQ(test::read_file(tmp / "d/b"), "second");
-    EXPECT_EQ(listed(p), (std::vector<std::string>{"..", "a", "b"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "a", "b"}));
 }
 
 TEST_F(RenameScreen, MovedIntoASubdirectoryTheEntryLeavesTheList) {
     tmp.write("d/sub/.keep", "");
     tmp.write("d/x", "x");
-    Panel p = panel_of(tmp / "d");
-    ASSERT_EQ(listed(p), (std::vector<std::string>{"..", "sub", "x"}));
+    Panel p = test::read_panel(tmp / "d");
+    ASSERT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "sub", "x"}));
     p.cursor_index = 2;
 
     ui.keys("s u b / y Enter");
     EXPECT_TRUE(rename_entry(p, 2));
-    EXPECT_EQ(listed(p), (std::vector<std::string>{"..", "sub"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "sub"}));
     EXPECT_EQ(p.cursor_index, 1);
     EXPECT_EQ(test::read_file(tmp / "d/sub/y"), "x");
 }

@@ -20,12 +20,6 @@ namespace {
 
 using test::TempDir;
 
-std::vector<std::string> names(const Panel& p) {
-    std::vector<std::string> out;
-    for (const EntryNode& n : p.entries) out.push_back(n.entry.name);
-    return out;
-}
-
 const EntryNode* find(const Panel& p, const std::string& name) {
     for (const EntryNode& n : p.entries) {
         if (n.entry.name == name) return &n;
@@ -62,7 +56,7 @@ TEST(FileListRead, SubdirectoryListsParentDirectoriesFirstAndCaseDistinctNames) 
     std::filesystem::create_directory(t / "sub");
     Panel p = panel_at(t.path());
     EXPECT_EQ(read_directory(p, {}), 0);
-    EXPECT_EQ(names(p), (std::vector<std::string>{"..", "sub", "README", "Readme", "zz.c"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "sub", "README", "Readme", "zz.c"}));
     EXPECT_EQ(p.entry_count, 5);
     EXPECT_EQ(p.total_bytes, 6u);
     EXPECT_EQ(p.selected_count, 0);
@@ -73,14 +67,14 @@ TEST(FileListRead, MaskMatchingNothingLeavesExactlyTheParent) {
     t.write("a.txt", "x");
     Panel p = panel_at(t.path(), "*.zzz");
     read_directory(p, {});
-    EXPECT_EQ(names(p), std::vector<std::string>{".."});
+    EXPECT_EQ(test::entry_names(p), std::vector<std::string>{".."});
     EXPECT_EQ(p.entry_count, 1);
 }
 
 TEST(FileListRead, UnreadableDirectoryGivesTheParentAlone) {
     Panel p = panel_at("/nonexistent-vormix-dir");
     EXPECT_NE(read_directory(p, {}), 0);
-    EXPECT_EQ(names(p), std::vector<std::string>{".."});
+    EXPECT_EQ(test::entry_names(p), std::vector<std::string>{".."});
     EXPECT_EQ(p.entry_count, 1);
 }
 
@@ -165,13 +159,13 @@ TEST(FileListRefresh, KeepsMarksAndBringsTheListInLine) {
         t.write("big", std::string(100, 'b'));
         Panel p = panel_at(t.path());
         read_directory(p, by_size);
-        ASSERT_EQ(names(p), (std::vector<std::string>{"..", "big", "same", "Same", "small"}));
+        ASSERT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "big", "same", "Same", "small"}));
         select(p, "small");
         select(p, "Same");
 
         c.change(t);
         refresh_directory(p, by_size);
-        EXPECT_EQ(names(p), c.order) << c.what;
+        EXPECT_EQ(test::entry_names(p), c.order) << c.what;
         EXPECT_EQ(p.selected_count, c.selected_count) << c.what;
         EXPECT_EQ(p.selected_bytes, c.selected_bytes) << c.what;
         EXPECT_EQ(p.entry_count, static_cast<int>(c.order.size())) << c.what;
@@ -196,10 +190,10 @@ TEST(FileListRefresh, NewEntryWalksAListReSortedByMarks) {
     read_directory(p, {});
     select(p, "c");
     resort(p.entries, SortMode::marks);
-    ASSERT_EQ(names(p), (std::vector<std::string>{"..", "c", "a", "b"}));
+    ASSERT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "c", "a", "b"}));
     t.write("bb", "");
     refresh_directory(p, {.sort = SortMode::marks});
-    EXPECT_EQ(names(p), (std::vector<std::string>{"..", "bb", "c", "a", "b"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "bb", "c", "a", "b"}));
     EXPECT_EQ(p.selected_count, 1);
     EXPECT_TRUE(p.entries[2].selected());
 }
@@ -233,7 +227,7 @@ TEST(FileListArchive, MembersOfTheShownDirectoryAndEachSubdirectoryOnce) {
             e.size = 10;
             insert_archive_member(p, e, SortMode::name);
         }
-        EXPECT_EQ(names(p), c.listed) << c.what;
+        EXPECT_EQ(test::entry_names(p), c.listed) << c.what;
         EXPECT_EQ(p.entry_count, static_cast<int>(c.listed.size())) << c.what;
     }
 }
@@ -260,13 +254,13 @@ TEST(FileListRemove, RemovingEntriesAdjustsCountersAndTheLastBecomesParent) {
     EXPECT_EQ(p.selected_bytes, 2u);
 
     EXPECT_EQ(remove_entry(p, 1), 1u);  // the successor takes its place
-    EXPECT_EQ(names(p), (std::vector<std::string>{"..", "bbb"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "bbb"}));
     EXPECT_EQ(p.selected_count, 0);
     EXPECT_EQ(p.selected_bytes, 0u);
     EXPECT_EQ(p.total_bytes, 3u);
     EXPECT_EQ(remove_entry(p, 1), 0u);  // the last node: the predecessor
     EXPECT_EQ(remove_entry(p, 0), 0u);
-    EXPECT_EQ(names(p), std::vector<std::string>{".."});
+    EXPECT_EQ(test::entry_names(p), std::vector<std::string>{".."});
     EXPECT_EQ(p.entry_count, 1);
 }
 
@@ -275,13 +269,13 @@ TEST(FileListRemove, ShowSelectedAndShowUnselected) {
         {"a", true}, {"bb", false}, {"ccc", true}};
     Panel sel = listed_panel(files);
     remove_selected(sel);
-    EXPECT_EQ(names(sel), (std::vector<std::string>{"..", "bb"}));
+    EXPECT_EQ(test::entry_names(sel), (std::vector<std::string>{"..", "bb"}));
     EXPECT_EQ(sel.entry_count, 2);
     EXPECT_EQ(sel.selected_count, 0);
 
     Panel unsel = listed_panel(files);
     remove_unselected(unsel);
-    EXPECT_EQ(names(unsel), (std::vector<std::string>{"..", "a", "ccc"}));
+    EXPECT_EQ(test::entry_names(unsel), (std::vector<std::string>{"..", "a", "ccc"}));
     EXPECT_EQ(unsel.selected_count, 2);
     EXPECT_EQ(unsel.selected_bytes, 4u);
 }
@@ -316,11 +310,11 @@ TEST(FileListSource, EntriesFromASourceAndItsEmptyEndings) {
                          return 0;
                      },
                      {});
-    EXPECT_EQ(names(p), (std::vector<std::string>{"dir", "a", "b"}));
+    EXPECT_EQ(test::entry_names(p), (std::vector<std::string>{"dir", "a", "b"}));
     EXPECT_EQ(p.entry_count, 3);
 
     read_from_source(p, [](FileEntry&, bool) { return 2; }, {});
-    EXPECT_EQ(names(p), std::vector<std::string>{" "});
+    EXPECT_EQ(test::entry_names(p), std::vector<std::string>{" "});
     EXPECT_TRUE(p.entries[0].is_placeholder());
 
     p.mask = "*.zzz";
@@ -332,7 +326,7 @@ TEST(FileListSource, EntriesFromASourceAndItsEmptyEndings) {
                          return 0;
                      },
                      {});
-    EXPECT_EQ(names(p), std::vector<std::string>{"Error:  18"});
+    EXPECT_EQ(test::entry_names(p), std::vector<std::string>{"Error:  18"});
     EXPECT_EQ(p.entry_count, 0);
 }
 
@@ -343,7 +337,7 @@ TEST(FileListRestat, RereadsSizeAndKeepsNameAndMarks) {
     read_directory(p, {});
     select(p, "f");
     t.write("f", "123456");
-    ASSERT_EQ(names(p), (std::vector<std::string>{"..", "f"}));
+    ASSERT_EQ(test::entry_names(p), (std::vector<std::string>{"..", "f"}));
     EXPECT_EQ(restat_entry(p, 1), 0);
     EXPECT_EQ(p.entries[1].entry.size, 6u);
     EXPECT_TRUE(p.entries[1].selected());

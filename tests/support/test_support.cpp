@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "panels/directory_reader.h"
+
 namespace vx::test {
 
 TempDir::TempDir() {
@@ -63,6 +65,19 @@ std::string read_file(const std::string& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+Panel read_panel(const std::string& dir) {
+    Panel p;
+    p.path = dir;
+    read_directory(p, {});
+    return p;
+}
+
+std::vector<std::string> entry_names(const Panel& panel) {
+    std::vector<std::string> out;
+    for (const EntryNode& n : panel.entries) out.push_back(n.name());
+    return out;
 }
 
 }  // namespace vx::test

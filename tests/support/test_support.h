@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "panels/panel.h"
 
 namespace vx::test {
 
@@ -33,5 +36,10 @@ std::string fixture(const std::string& name);
 
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string& path);
+
+// A panel on `dir`, read with the default reading options.
+Panel read_panel(const std::string& dir);
+// The names of a panel's entries in list order.
+std::vector<std::string> entry_names(const Panel& panel);
 
 }  // namespace vx::test
