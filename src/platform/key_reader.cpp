@@ -20,6 +20,8 @@ std::unique_ptr<KeyReader>& reader_slot() {
 constexpr auto kDoubleClick = std::chrono::milliseconds(500);
 constexpr KeyCode kAlt1 = keys::Alt('1'), kAlt2 = keys::Alt('2'), kAlt3 = keys::Alt('3');
 
+bool (*g_hold_query)() = nullptr;
+
 int ms_until(std::optional<KeyReader::Clock::time_point> deadline) {
     if (!deadline) return -1;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -28,6 +30,9 @@ int ms_until(std::optional<KeyReader::Clock::time_point> deadline) {
 }
 
 }  // namespace
+
+void set_screen_hold_query(bool (*held)()) { g_hold_query = held; }
+bool screen_held() { return g_hold_query && g_hold_query(); }
 
 KeyReader& key_reader() { return *reader_slot(); }
 bool has_key_reader() { return reader_slot() != nullptr; }
@@ -46,23 +51,46 @@ void KeyReader::open_key_log(const std::string& path) {
     key_log_.open(path, std::ios::app | std::ios::binary);
 }
 
-// Resizes and signals.
+// Resizes and signals. While the screen is held the terminal's new size only clips what
+// is shown (the renderer knows it at once); the image, the zones and the loops follow
+// when nothing holds the screen any more, and a termination waits as long.
 void KeyReader::handle_raw(const RawInput& in) {
     if (in.kind == RawInput::Kind::Resize) {
         {
-            // The renderer and the image change size: no flush (the clock's) may run.
             std::lock_guard lock(screen().output_lock());
-            if (!backend_.update_size()) return;
-            if (screen().backend() == &backend_) screen().resize(backend_.columns(), backend_.rows());
+            if (!backend_.update_size() && !resize_pending_) return;
         }
-        zones_.resize(backend_.rows());
-        if (hooks_.resized) hooks_.resized();
+        resize_pending_ = true;
+        if (!screen_held()) apply_resize();
+        else if (screen().backend() == &backend_) screen().flush_screen();
         return;
     }
     if (in.kind != RawInput::Kind::Signal) return;
-    if (signals::terminate_requested() && hooks_.terminate) hooks_.terminate(signals::termination_exit_code());
+    if (signals::terminate_requested() && hooks_.terminate && !screen_held())
+        hooks_.terminate(signals::termination_exit_code());
     if (signals::take_continued()) repaint();
     // An outside SIGINT leaves its mark for the main loop, which asks "Abort program ".
+}
+
+void KeyReader::apply_resize() {
+    resize_pending_ = false;
+    {
+        // The renderer and the image change size: no flush (the clock's) may run.
+        std::lock_guard lock(screen().output_lock());
+        if (screen().backend() == &backend_ &&
+            (screen().columns() != backend_.columns() || screen().rows() != backend_.rows()))
+            screen().resize(backend_.columns(), backend_.rows());
+    }
+    zones_.resize(backend_.rows());
+    if (hooks_.resized) hooks_.resized();
+}
+
+void KeyReader::release_held() {
+    if (screen_held()) return;
+    if (signals::terminate_requested() && hooks_.terminate)
+        hooks_.terminate(signals::termination_exit_code());
+    if (closed_ && hooks_.terminate) hooks_.terminate(1);
+    if (resize_pending_) apply_resize();
 }
 
 std::optional<InputEvent> KeyReader::read_event(int timeout_ms) {
@@ -110,7 +138,9 @@ std::optional<InputEvent> KeyReader::non_byte_event(const RawInput& in) {
             return ev;
         case RawInput::Kind::Closed:
             // The terminal is gone: the same as a hang-up.
-            if (hooks_.terminate) hooks_.terminate(1);
+            // While a window holds the screen the hang-up waits like a SIGHUP.
+            closed_ = true;
+            if (hooks_.terminate && !screen_held()) hooks_.terminate(1);
             ev.key = keys::Esc;
             return ev;
         default:
@@ -304,6 +334,10 @@ bool KeyReader::handle_global(KeyCode k) {
 KeyCode KeyReader::get_key() {
     // A suppression covers the time between suppress_wakeup and the next call here.
     wake_suppressed_ = false;
+    release_held();
+    // While terminating, whatever waits for a key is answered with Esc until the main
+    // loop, with nothing held, is back.
+    if (signals::terminate_requested()) return last_key_ = keys::Esc;
     for (;;) {
         if (replaying()) {
             // The user may stop a replay with Esc at any time.

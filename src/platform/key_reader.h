@@ -71,6 +71,14 @@ public:
 
     void install_mouse_zones(std::vector<MouseZone> zones);
     void clear_mouse_zones();
+    // The table in force, as installed (a window that covers the screen keeps it and puts
+    // it back when it closes).
+    const std::vector<MouseZone>& mouse_zones() const { return zones_.installed(); }
+    // A resize that arrived while the screen was held and waits to be carried out.
+    bool resize_pending() const { return resize_pending_; }
+    // Carries out a waiting resize and a waiting termination once nothing holds the
+    // screen; get_key calls it before it waits.
+    void release_held();
     KeyCode last_key() const { return last_key_; }
     int mouse_x() const { return mouse_x_; }
     int mouse_y() const { return mouse_y_; }
@@ -108,6 +116,7 @@ private:
     void log_key(KeyCode k, const InputEvent* ev);
     void diagnostic_line(int row, const std::string& text);
     void repaint();
+    void apply_resize();
 
     ConsoleBackend& backend_;
     KeyDecoder decoder_;
@@ -134,12 +143,20 @@ private:
     int replay_left_ = 0;
     std::size_t replay_pos_ = 0;
 
+    bool resize_pending_ = false;
+    bool closed_ = false;  // the terminal is gone
     unsigned poll_count_ = 0;
     Clock::time_point last_poll_{};
 
     std::ofstream key_log_;
     int log_count_ = 0;
 };
+
+// Whether the screen is held: while a box, menu, form, pick list or an operation's window
+// is open, a resize and a termination request wait until it closes (the window toolkit
+// answers; without an answer nothing is held).
+void set_screen_hold_query(bool (*held)());
+bool screen_held();
 
 // The program's key reader (installed at start; tests install one over a headless console).
 KeyReader& key_reader();

@@ -40,6 +40,7 @@ public:
     void resize(int screen_rows);
     void clear();
     bool empty() const { return source_.empty(); }
+    const std::vector<MouseZone>& installed() const { return source_; }
 
     // The zone for a click at (x, y): the first enabled zone before the first default
     // record or terminator that contains it, else that record when it is a default

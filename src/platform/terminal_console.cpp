@@ -114,10 +114,12 @@ bool TerminalConsole::enter() {
     return true;
 }
 
-// The alternate screen is left for the terminal's own one; a new line at the bottom
-// keeps the last line of output clear of the command line.
+// The alternate screen is left for the terminal's own one, whose cursor is kept (DECSC)
+// for the way back. The command line takes the last row, which is empty: the shell's
+// cursor stands at the start of an empty line or above it. Nothing else is written.
 void TerminalConsole::show_normal_screen() {
-    write_out("\x1b[?1049l\x1b[" + std::to_string(rows_) + ";1H\r\n");
+    write_out("\x1b[?1049l\x1b" "7");
+    renderer_->own_last_rows(1);
     renderer_->invalidate();
 }
 
@@ -126,8 +128,10 @@ void TerminalConsole::set_user_screen(bool shown) {
     user_screen_ = shown;
     if (!active_) return;
     if (shown) return show_normal_screen();
-    // The command line row is cleared on the terminal's screen before the switch back.
-    write_out("\x1b[" + std::to_string(rows_) + ";1H\x1b[2K\x1b[?1049h");
+    // The command line row is cleared and the shell's cursor put back before the switch,
+    // so the normal screen is again exactly what the shell left.
+    write_out("\x1b[" + std::to_string(rows_) + ";1H\x1b[0m\x1b[2K\x1b" "8\x1b[?1049h");
+    renderer_->own_last_rows(0);
     renderer_->invalidate();
 }
 

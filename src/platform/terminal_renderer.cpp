@@ -62,14 +62,24 @@ std::string TerminalRenderer::render(const ScreenImage& image, Rect r, const Cur
     std::string out;
     const int width = std::min(cols_, image.columns());
     const int height = std::min(rows_, image.rows());
-    if (repaint_) {
+    const int top = owned_rows_ > 0 ? std::max(height - owned_rows_, 0) : 0;
+    if (repaint_ && top > 0) {
+        // Only the owned rows are cleared and painted: the rows above are the shell's.
+        for (int y = top; y < height; ++y) {
+            move_to(out, 0, y);
+            out += "\x1b[0m\x1b[2K";
+            pen_.reset();
+        }
+        r = {0, top, width, height - top};
+        repaint_ = false;
+    } else if (repaint_) {
         // Nothing is known about the terminal, not even where wide characters stand
         // whose halves a partial write could orphan: clear it and paint all of it.
         out += "\x1b[0m\x1b[2J";
         r = {0, 0, width, height};
         repaint_ = false;
     }
-    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x0 = std::max(r.x, 0), y0 = std::max({r.y, 0, top});
     const int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
     if (x0 < x1) {
         for (int y = y0; y < y1; ++y) render_row(out, image, y, x0, x1, width);

@@ -38,6 +38,9 @@ public:
     void invalidate();
     // The terminal has a new size; its contents are unknown (as after invalidate).
     void resize(int columns, int rows);
+    // Only the last `rows` rows are Vormix's (the user screen: the rest is the shell's
+    // and is never written, not even cleared by a repaint); 0 gives back the whole screen.
+    void own_last_rows(int rows) { owned_rows_ = rows; }
 
 private:
     ScreenCell& mirror(int x, int y) { return mirror_[static_cast<size_t>(y) * cols_ + x]; }
@@ -53,6 +56,7 @@ private:
     RendererOptions options_;
     std::vector<ScreenCell> mirror_;  // what the terminal shows; kUnknown where nobody knows
     bool repaint_ = true;
+    int owned_rows_ = 0;  // 0: all of them
     std::optional<std::uint8_t> pen_;
     std::optional<int> cur_x_, cur_y_;
     std::optional<bool> cursor_visible_;

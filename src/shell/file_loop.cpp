@@ -193,7 +193,8 @@ bool draw_too_small() {
 
 void open_at(WindowSlot& slot, const Rect& r, std::uint8_t body, std::uint8_t frame,
              std::int32_t flags, std::string_view title = {}) {
-    if (r.w > 0 && r.h > 0) openWindow(slot, r.x + 1, r.y + 1, r.w, r.h, body, frame, flags, title);
+    if (r.w > 0 && r.h > 0)
+        openWindow(slot, r.x + 1, r.y + 1, r.w, r.h, body, frame, flags | ScreenPart, title);
 }
 
 class FileLoop {
@@ -285,6 +286,7 @@ private:
     KeyLayout keys_ = key_layout_in_force();
     ViewOptions view_;
     ScreenGeometry geometry_;
+    std::vector<MouseZone> zones_;  // the panel screen's mouse zones
     std::array<WindowSlot, 2> panel_slots_;
     WindowSlot info_slot_, command_slot_, key_bar_slot_, tree_slot_;
     bool tree_focus_ = false;  // the tree beside the list reads the keys
@@ -398,8 +400,8 @@ void FileLoop::lay_out() {
         fit_panel(active(), panel_slots_[0].get(), geometry_.panel1, geometry_.list1);
     }
     // Over the user screen only the command line is Vormix's: no zones.
-    if (user_screen_) key_reader().clear_mouse_zones();
-    else key_reader().install_mouse_zones(main_screen_zones(geometry_, in));
+    zones_ = user_screen_ ? std::vector<MouseZone>() : main_screen_zones(geometry_, in);
+    key_reader().install_mouse_zones(zones_);
     draw_key_bar();
     draw_all();
     s.end_hold(1);
@@ -670,6 +672,9 @@ void FileLoop::run_code(KeyCode code) {
 KeyCode FileLoop::read_key() {
     KeyReader& reader = key_reader();
     if (tree_layout() && tree_focus_ && !user_screen_ && tree_slot_) return read_tree_key();
+    // Whatever ran before (a menu bar, a box) may have left its own zones: the panel
+    // screen answers clicks again.
+    reader.install_mouse_zones(zones_);
     if (keys_ != KeyLayout::Commander || searching_ || !active().window) return reader.get_key();
     Screen& s = screen();
     const int row = user_screen_ ? s.rows() : s.rows() - 1;
@@ -1353,6 +1358,8 @@ int FileLoop::run() {
     if (keys_ == KeyLayout::Commander && setup().userScreenShown != 0) show_user_screen(true);
     lay_out();
     while (!leave_) {
+        // A resize or a termination that waited for a box to close is carried out now.
+        reader.release_held();
         if (g_key_wait_hook) g_key_wait_hook();
         // An interrupt that came during a command is asked about before the next key.
         if (signals::interrupted()) {

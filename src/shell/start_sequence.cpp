@@ -52,7 +52,7 @@ void open_pass_windows() {
     s.cursor_shape(CursorShape::Hidden);
     const int len = text::display_width(w.text);
     const std::uint8_t c = colour(ColorRole::Pulldown);
-    if (openWindow(w.os_text, s.columns() - len, 2, len + 1, 1, c, c, ClearOnOpen) == 0)
+    if (openWindow(w.os_text, s.columns() - len, 2, len + 1, 1, c, c, ClearOnOpen | ScreenPart) == 0)
         writeField(w.text, 1, 1, len, 0);
 }
 

@@ -198,7 +198,8 @@ void TreeView::open_key_bar() {
     const int height = mode_ == TreeMode::beside_list ? 2 : 3;
     const int rows = screen().rows();
     const std::uint8_t c = colour(ColorRole::Main);
-    openWindow(bar_, 1, rows - height + 1, screen().columns(), height, c, c, ClearOnOpen);
+    const std::int32_t part = mode_ == TreeMode::beside_list ? ScreenPart : 0;
+    openWindow(bar_, 1, rows - height + 1, screen().columns(), height, c, c, ClearOnOpen | part);
 }
 
 void TreeView::draw_key_bar() {

@@ -164,8 +164,8 @@ KeyCode commandInputLine(std::string& buffer, std::string_view prompt, int x, in
     if (state.slot) {
         selectWindow(state.slot.get());
     } else {
-        if (openWindow(state.slot, x, y, width, 1, editorColour(), editorColour(), ClearOnOpen) !=
-            0)
+        if (openWindow(state.slot, x, y, width, 1, editorColour(), editorColour(),
+                       ClearOnOpen | ScreenPart) != 0)
             return KeyCode();
         state.row = y;
     }

@@ -10,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
@@ -62,8 +63,26 @@ struct Toolkit {
 // Never destroyed: callers keep windows in static slots that are freed at exit, after
 // any ordinary static would be gone.
 Toolkit& tk() {
-    static Toolkit* toolkit = new Toolkit;
+    static Toolkit* toolkit = [] {
+        set_screen_hold_query(&modalWindowOpen);
+        return new Toolkit;
+    }();
     return *toolkit;
+}
+
+bool isModal(const Window& w) { return w.visible && !(w.flags & ScreenPart); }
+
+// A modal window coming onto the screen notes the zones in force; leaving it, it puts
+// them back, so the screen beneath answers clicks as before.
+void keepZones(Window& w) {
+    if (!isModal(w)) return;
+    w.zonesBefore = has_key_reader() ? key_reader().mouse_zones() : std::vector<MouseZone>();
+}
+
+void restoreZones(Window& w) {
+    if (!isModal(w) || !has_key_reader()) return;
+    key_reader().install_mouse_zones(std::move(w.zonesBefore));
+    w.zonesBefore.clear();
 }
 
 ScreenImage& image() {
@@ -135,6 +154,7 @@ void transferFootprint(Window& w, bool exchange) {
 }
 
 void hide(Window& w) {
+    restoreZones(w);
     transferFootprint(w, true);
     w.visible = false;
 }
@@ -410,6 +430,7 @@ int openWindow(WindowSlot& slot, int x, int y, int width, int height, std::uint8
         if (flags & Shadow) drawShadow(w);
     }
     w.visible = true;
+    keepZones(w);
     if (screen().end_hold(0) == 0) flushWindow(w);
     if (!(flags & KeepCursor)) gotoWindowXY(1, 1);
     return 0;
@@ -433,6 +454,7 @@ void destroyWindow(WindowSlot& slot) {
 
 void forgetWindow(WindowSlot& slot) {
     if (!slot) return;
+    if (slot->visible) restoreZones(*slot);
     if (slot->visible) tk().current = slot->previous;
     slot.reset();
 }
@@ -444,6 +466,11 @@ void selectWindow(Window* w) {
 
 Window* currentWindow() {
     return tk().current;
+}
+
+bool modalWindowOpen() {
+    const auto& live = tk().live;
+    return std::any_of(live.begin(), live.end(), [](const Window* w) { return isModal(*w); });
 }
 
 void setFrameStyle(Window* w, std::int32_t style) {
@@ -496,12 +523,12 @@ void drawSeparator(Window* w, int x, int row) {
 
 int openBackgroundWindow(WindowSlot& slot) {
     const std::uint8_t c = colour(ColorRole::Background);
-    return openWindow(slot, 1, 1, screen().columns(), screen().rows(), c, c, FillPattern);
+    return openWindow(slot, 1, 1, screen().columns(), screen().rows(), c, c, FillPattern | ScreenPart);
 }
 
 int openBodyWindow(WindowSlot& slot, std::uint8_t colour) {
     return openWindow(slot, 1, 2, screen().columns(), screen().rows() - 2, colour, colour,
-                      ClearOnOpen);
+                      ClearOnOpen | ScreenPart);
 }
 
 int openResultWindow(WindowSlot& slot, std::string_view title) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/mouse_zone.h"
 #include "platform/screen_image.h"
 
 namespace vx {
@@ -27,6 +28,11 @@ enum WindowFlags : std::int32_t {
     KeepCursor = 0x040,
     HScrollBar = 0x080,
     VScrollBar = 0x100,
+    // A lasting part of a full screen (panels, key bar, command line, menu bar, a body
+    // window): it does not hold the screen and keeps no mouse zones of its own. Every
+    // other open window is modal: while one is open a resize and a termination wait, and
+    // closing it puts back the mouse zones that were in force when it opened.
+    ScreenPart = 0x200,
     FrameBits = FrameDouble | FrameSingle | FrameBlock,
 };
 
@@ -57,6 +63,8 @@ struct Window {
     // `saved` stands for (fixed at the first opening; clipped to the screen when used).
     bool visible = false;
     std::int32_t spanCols = 0, spanRows = 0;
+    // A modal window's record of the mouse zones in force when it opened.
+    std::vector<MouseZone> zonesBefore;
 
     bool framed() const { return (flags & FrameBits) != 0; }
 
@@ -78,6 +86,9 @@ void destroyWindow(WindowSlot& slot);         // close, then free (slot becomes 
 void forgetWindow(WindowSlot& slot);          // free without touching the screen
 void selectWindow(Window* w);                 // make current without changing the chain
 Window* currentWindow();
+// True while a window without ScreenPart is open: a box, menu, form, pick list or an
+// operation's window.
+bool modalWindowOpen();
 void setFrameStyle(Window* w, std::int32_t style);
 void drawScrollThumb(Window* w, int percent);
 void drawSeparator(Window* w, int x, int row);

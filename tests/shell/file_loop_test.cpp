@@ -42,6 +42,7 @@ struct Step {
     std::string create = {};     // a file made in the start directory before the keys
     bool wake_up = false;        // the wake-up key goes in before the keys
     int columns = 0, rows = 0;   // a resize before the keys, when set
+    bool resize_in_box = false;  // the resize comes after the keys, while their box waits
     std::vector<Expect> expect = {};  // checked before the next step's keys go in
     // A box these keys open and leave waiting for an answer: its text is checked there,
     // and the empty key queue then answers Esc.
@@ -151,15 +152,18 @@ void run_case(const Case& c) {
     ui.console.set_dry_handler([&] { box = ui.console.screen_text(); });
     set_key_wait_hook([&] {
         if (ui.console.pending() > 0) return;
+        // Waiting for the next command, nothing holds the screen (a resize would wait).
+        EXPECT_FALSE(modalWindowOpen()) << c.name << ", step " << next;
         if (next > 0) check(ui, c, next - 1, box);
         box.clear();
         ASSERT_LT(next, c.steps.size()) << c.name << ": the loop did not end";
         const Step& s = c.steps[next++];
-        if (s.columns > 0) ui.console.set_size(s.columns, s.rows);
+        if (s.columns > 0 && !s.resize_in_box) ui.console.set_size(s.columns, s.rows);
         if (!s.create.empty()) dir.write(s.create, "new\n");
         if (s.wake_up) ui.console.push_key(keys::WakeUp);
         if (s.interrupt) std::raise(SIGINT);
         ui.keys(s.keys);
+        if (s.columns > 0 && s.resize_in_box) ui.console.set_size(s.columns, s.rows);
         if (!s.bytes.empty()) ui.console.push_bytes(s.bytes);
     });
     int outcome = -1;
@@ -260,6 +264,28 @@ TEST(FileLoop, StepsThroughTheDirectories) {
           {.keys = "Home", .columns = 132, .rows = 50, .expect = {{"SELECT:          2"}, {.text = "alpha", .from = 66}, {"ESC=End"}}},
           {.keys = "ESC", .expect = {}}},
          ""},
+        // The box stays on the screen and keeps the keys; the panels follow the new size
+        // once it is answered.
+        {"a resize while a question is open waits until it is answered",
+         kLayoutTwoLists,
+         true,
+         {{.keys = "ESC", .columns = 100, .rows = 30, .resize_in_box = true,
+           .expect = {{.text = "Exit Vormix ?", .absent = true}, {.text = "alpha", .from = 50}}, .box = " Exit Vormix ? "},
+          {.keys = "g f i l e", .columns = 80, .rows = 25, .resize_in_box = true,
+           .expect = {{.text = "alpha", .from = 41, .to = 42}, {.text = "Goto :", .absent = true}}, .box = "Goto : file"},
+          {.keys = "ESC Y", .expect = {}}},
+         ""},
+        // Row 6, column 50: "beta" in the right list. A menu or a box leaves the list's
+        // clicks as they were.
+        {"a click works after a pulldown menu and after a question",
+         kLayoutTwoLists,
+         true,
+         {{.keys = "ALT_W ESC", .bytes = "\x1b[<0;50;6M", .expect = {}},
+          {.keys = "Enter", .expect = {{.text = "b.txt", .from = 40}}},
+          {.keys = "ESC N", .bytes = "\x1b[<0;10;5M", .expect = {}},
+          {.keys = "Enter", .expect = {{.text = "inner.c", .to = 40}}},
+          {.keys = "ESC Y", .expect = {}}},
+         "/alpha"},
     };
     for (const Case& c : cases) run_case(c);
 }
