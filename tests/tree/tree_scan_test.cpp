@@ -100,6 +100,19 @@ TEST_F(TreeScanTest, DamagedOrForeignCacheIsRescanned) {
     std::string too_long = record(drive.path(), 0) + record(std::string(262, 'n'), 1);
     std::string unterminated = ghost;
     unterminated.back() = 'x';
+    // One directory per level down to `depth`; a scan goes no deeper than kMaxTreeLevel.
+    std::vector<std::string> deepest;
+    const auto chain = [&](int depth) {
+        std::string bytes = record(drive.path(), 0);
+        deepest.clear();
+        for (int level = 1; level <= depth; ++level) {
+            bytes += record("d", level);
+            deepest.push_back(std::to_string(level) + " d");
+        }
+        return bytes;
+    };
+    const std::string too_deep = chain(kMaxTreeLevel + 1);
+    const std::string deep = chain(kMaxTreeLevel);
     struct Case {
         const char* what;
         std::string bytes;
@@ -116,6 +129,8 @@ TEST_F(TreeScanTest, DamagedOrForeignCacheIsRescanned) {
         {"second root", ghost + record("B", 0), on_disk},
         {"slash in a name", record(drive.path(), 0) + record("../x", 1), on_disk},
         {"another mount point", record("/mnt", 0) + record("GHOST", 1), on_disk},
+        {"as deep as a scan goes", deep, deepest},
+        {"one level deeper than a scan goes", too_deep, on_disk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
