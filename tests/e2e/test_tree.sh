@@ -64,10 +64,12 @@ for size in "160 50" "80 24"; do
     e2e_tmux kill-session -t e2e
     rm -f "$E2E_DIR/exit"
     start "$work"
-    e2e_wait_for "╔══ $work"
+    e2e_wait_for "TOTAL :"
     before=$(e2e_screen)
-    top=$(grep -nF "╔══ $work" <<<"$before" | head -1 | cut -d: -f1)
+    top=$(grep -n "^╔══ " <<<"$before" | head -1 | cut -d: -f1)
+    [ -n "$top" ] || e2e_fail "no panel frame at $size"
     e2e_keys t
+    e2e_wait_for "F2=Make F3=Read"
     e2e_wait_for "└─beta"
     after=$(e2e_screen)
     [ "$(sed -n 1p <<<"$after")" = "$(sed -n 1p <<<"$before")" ] ||
@@ -77,7 +79,7 @@ for size in "160 50" "80 24"; do
     sed -n "$((top + 1))p" <<<"$after" | grep -q "^║" ||
         e2e_fail "the chooser has no left side at $size"
     e2e_keys Escape
-    e2e_wait_for "one.txt"
+    e2e_wait_for "F1=HELP  ESC=End"
     e2e_keys Escape
     e2e_wait_for "Exit Vormix ?"
     e2e_keys y
