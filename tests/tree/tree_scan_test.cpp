@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -183,6 +184,28 @@ TEST_F(TreeScanTest, PlusAndStarRefreshSplicesTheSubtreeBackInPlace) {
     refresh_subtree(root, 2, opts);
     EXPECT_EQ(outline(root), (std::vector<std::string>{"1 first", "1 src", "2 one", "2 three",
                                                        "2 two", "1 zeta"}));
+}
+
+// Directories two levels deeper than a tree goes: neither the scan nor "+" and "*" on
+// the deepest node list them, so the cache written stays one the loader takes.
+TEST_F(TreeScanTest, NothingIsListedBelowTheDeepestLevel) {
+    std::string chain = "d";
+    for (int level = 2; level <= kMaxTreeLevel + 2; ++level) chain += "/d";
+    make_dirs(drive, {chain});
+    const auto deepest = [this] {
+        int level = 0;
+        for (const TreeNode* n = &root; n; n = n->next.get()) level = std::max<int>(level, n->level);
+        return level;
+    };
+    load_tree(root, drive.path(), TreeLoad::rescan, opts);
+    EXPECT_EQ(deepest(), kMaxTreeLevel);
+    for (int depth_limit : {1, 0}) {
+        SCOPED_TRACE(depth_limit);
+        refresh_subtree(*last_node(&root), depth_limit, opts);
+        EXPECT_EQ(deepest(), kMaxTreeLevel);
+        TreeNode cached;
+        EXPECT_TRUE(read_tree_file(cache_file(), cached));
+    }
 }
 
 TEST_F(TreeScanTest, LinksAndOtherFileSystemsAreNotEntered) {
