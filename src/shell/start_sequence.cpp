@@ -99,7 +99,7 @@ int run_start_sequence(const StartOptions& opts, const AppDirs& dirs) {
     });
     set_destination_picker([](const Panel& p) -> std::optional<std::string> {
         const Rect place = p.window ? Rect{p.window->left, p.window->top, p.window->width, p.window->height}
-                                    : Rect{1, 3, screen().columns(), screen().rows() - 4};
+                                    : Rect{0, 2, screen().columns(), screen().rows() - 4};
         return pick_directory(p.path, place, static_cast<KeyLayout>(setup().keyLayout));
     });
     pass_windows().text = os_text();

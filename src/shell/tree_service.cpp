@@ -102,7 +102,7 @@ void tree_directory_added(const std::string& path) {
     if (slash == std::string::npos) return;
     const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
     TreeNode* at = find_node_by_path(parent, &root);
-    if (!at) return;
+    if (!at || at->level >= kMaxTreeLevel) return;
     // The new directory goes after the parent's whole subtree, as its last child.
     TreeNode* last = at;
     while (last->next && last->next->level > at->level) last = last->next.get();

@@ -29,7 +29,8 @@ TreeWindowEnv tree_environment(KeyLayout layout);
 void set_subtree_delete(std::function<bool(const std::string& dir)> remove);
 
 // The chooser: the tree of the drive of `start_dir` in a window at `place` (a whole
-// panel window); the directory chosen with Enter, or nothing.
+// panel window, 0-based as Window::left and top count); the directory chosen with
+// Enter, or nothing.
 std::optional<std::string> pick_directory(const std::string& start_dir, const Rect& place,
                                           KeyLayout layout);
 

@@ -95,7 +95,7 @@ bool read_tree_file(const std::string& file, TreeNode& root) {
             root.name.assign(text);
             last = &root;
         } else {
-            if (level == 0 || level > last->level + 1) return fail();
+            if (level == 0 || level > last->level + 1 || level > kMaxTreeLevel) return fail();
             last = &insert_after(*last, std::string(text), level);
         }
         any = true;

@@ -25,8 +25,8 @@ std::string tree_cache_file(std::string_view cache_dir, std::string_view mount_p
 // formed a record; false (and the tree freed) when it cannot be opened, is empty, ends
 // inside a record or has bytes after the last one, or holds a record that no scan could
 // have made: a name size of 0 or above 262, a name without its zero byte or with a "/"
-// or a zero inside, a root that is not at level 0 or a node that is not one level
-// below an earlier one.
+// or a zero inside, a root that is not at level 0, a node that is not one level below
+// an earlier one or one deeper than kMaxTreeLevel.
 bool read_tree_file(const std::string& file, TreeNode& root);
 
 enum class CacheWrite {

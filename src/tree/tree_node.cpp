@@ -78,39 +78,52 @@ void build_prefixes(TreeNode& root, bool ascii) {
 
     // Walking backward, seen[L] says whether a node of level L follows before the tree
     // returns above L: exactly "has a later sibling" for the next node of level L met.
+    // Every level below a node's own is forgotten by cutting the vector, so each node
+    // costs as much as its level changes from the one before, not the tree's depth.
     TreeNode* last = last_node(&root);
     std::vector<char> later;  // per node, in reverse order
     std::vector<char> seen;
     for (TreeNode* n = last; n; n = n->prev) {
         const std::size_t level = n->level;
-        if (seen.size() <= level + 1) seen.resize(level + 2, 0);
+        seen.resize(level + 1, 0);
         later.push_back(level != 0 && seen[level]);
         seen[level] = 1;
-        for (std::size_t k = level + 1; k < seen.size(); ++k) seen[k] = 0;
     }
 
-    // Walking forward, open[L] says whether the latest node of level L has a later
-    // sibling, so its column carries the bar for every node in its subtree.
-    std::vector<char> open;
+    // Walking forward, `columns` holds the columns left of the latest node's children:
+    // per level a bar when the latest node of that level has a later sibling, else
+    // blanks; ends[L] is its length in bytes in front of level L. A node takes the part
+    // in front of its own level and adds its own two cells.
+    std::string columns;
+    std::vector<std::size_t> ends{0};
     std::size_t i = later.size();
     for (TreeNode* n = &root; n; n = n->next.get()) {
         const bool has_later = later[--i] != 0;
         const std::size_t level = n->level;
-        std::string p;
-        p.reserve(4 * level + 6);
-        for (std::size_t k = 0; k < level; ++k) {
-            if (k < open.size() && open[k]) {
-                p += g.bar;
-                p += ' ';
-            } else {
-                p += "  ";
-            }
+        // A node at most one level below the one before it (as every scan makes) finds
+        // its columns ready; a damaged chain gets blank columns for the missing levels.
+        while (ends.size() <= level) {
+            columns.resize(ends.back());
+            columns += "  ";
+            ends.push_back(columns.size());
         }
-        p += level == 0 ? g.line : (has_later ? g.tee : g.elbow);
-        p += g.line;
-        n->prefix = std::move(p);
-        if (open.size() <= level) open.resize(level + 1, 0);
-        open[level] = has_later;
+        columns.resize(ends[level]);
+        ends.resize(level + 1);
+
+        const char* own = level == 0 ? g.line : (has_later ? g.tee : g.elbow);
+        n->prefix.reserve(columns.size() + std::char_traits<char>::length(own) +
+                          std::char_traits<char>::length(g.line));
+        n->prefix.assign(columns);
+        n->prefix += own;
+        n->prefix += g.line;
+
+        if (has_later) {
+            columns += g.bar;
+            columns += ' ';
+        } else {
+            columns += "  ";
+        }
+        ends.push_back(columns.size());
     }
 }
 
@@ -140,27 +153,42 @@ std::string node_path(const TreeNode* node) {
 
 TreeNode* find_node_by_path(std::string_view path, TreeNode* first) {
     if (!first) return nullptr;
-    // paths[L]: the full path of the latest node of level L, built as the walk goes.
-    std::vector<std::string> paths;
+    // `walk` is the full path of the latest node; ends[L] its length up to the end of
+    // the node of level L on the way there. A node cuts it back to its parent's path and
+    // adds its own name, so each node costs its name, not its whole path.
+    std::string walk;
+    std::vector<std::size_t> ends;
     if (first->level > 0) {
-        paths.resize(first->level);
-        const TreeNode* p = first->parent;
-        for (std::size_t l = first->level; l-- > 0 && p;) {
-            paths[l] = node_path(p);
-            p = p->parent;
+        // Starting inside the tree: the paths of the start's ancestors, root first.
+        std::vector<const TreeNode*> up;
+        for (const TreeNode* p = first->parent; p && up.size() < first->level; p = p->parent) {
+            up.push_back(p);
+            if (p->level == 0 || p->parent == p) break;
+        }
+        ends.assign(first->level - up.size(), 0);
+        for (auto it = up.rbegin(); it != up.rend(); ++it) {
+            if (it == up.rbegin()) {
+                walk = (*it)->name;
+            } else {
+                append_name(walk, (*it)->name);
+            }
+            ends.push_back(walk.size());
         }
     }
     for (TreeNode* n = first; n; n = n->next.get()) {
         const std::size_t level = n->level;
-        if (paths.size() <= level) paths.resize(level + 1);
-        std::string& mine = paths[level];
         if (level == 0) {
-            mine = n->name;
+            walk = n->name;
+            ends.clear();
         } else {
-            mine = paths[level - 1];
-            append_name(mine, n->name);
+            // A missing level (a damaged chain) joins on to the deepest path known.
+            if (ends.size() < level) ends.resize(level, ends.empty() ? 0 : ends.back());
+            walk.resize(ends[level - 1]);
+            append_name(walk, n->name);
         }
-        if (mine == path) return n;
+        ends.resize(level);
+        ends.push_back(walk.size());
+        if (walk == path) return n;
     }
     return nullptr;
 }

@@ -11,6 +11,10 @@
 
 namespace vx {
 
+// The deepest level a tree holds: a scan lists directories of this level but does not
+// enter them, so a deeper node means a damaged cache file.
+inline constexpr int kMaxTreeLevel = 255;
+
 // One directory. The root (level 0) is named after the drive's mount point; every other
 // node holds the directory's own name. A node's subtree is the run of nodes after it
 // whose level is greater than its own. Each node owns the rest of the chain through

@@ -42,6 +42,10 @@ public:
 
     // Scans the directory open at `fd` (taken over) whose node has `level`.
     void scan(int fd, const std::string& path, int level) {
+        if (level >= kMaxTreeLevel) {  // its subdirectories would be deeper than a tree goes
+            ::close(fd);
+            return;
+        }
         std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
         if (!dir) {
             ::close(fd);

@@ -36,9 +36,6 @@ struct TreeOptions {
     TreeHooks hooks;
 };
 
-// Deeper directories are listed but not entered.
-inline constexpr int kMaxTreeLevel = 255;
-
 struct ScanLimits {
     dev_t device = 0;  // the drive's file system; other file systems are not entered
     bool recursive = true;

@@ -280,6 +280,7 @@ void TreeView::make_directory() {
         showMessage(kAccessError);
         return;
     }
+    if (cursor_->level >= kMaxTreeLevel) return;  // made, but deeper than the tree lists
     TreeNode& made = insert_after(*cursor_, name, static_cast<std::uint16_t>(cursor_->level + 1));
     relink();
     save();
@@ -295,9 +296,12 @@ void TreeView::delete_below() {
         return;
     }
     if (!env_.delete_subtrees) return;
-    env_.delete_subtrees(path);
+    // The tree leaves the directories out at once: the delete's box and its summary,
+    // which waits for a key, stand over the tree as it is afterwards.
     remove_subtree(*cursor_);
     relink();
+    draw();
+    env_.delete_subtrees(path);
     save();
 }
 
@@ -552,7 +556,8 @@ TreeResult run_tree_window(Window& window, TreeMode mode, TreeNode& root,
 TreeResult open_tree_window(const std::string& start_dir, TreeMode mode, Rect place,
                             WindowSlot& slot, TreeNode& root, TreeWindowEnv& env) {
     if (!slot || !slot->visible) {
-        if (openWindow(slot, place.x, place.y, place.w, place.h, colour(ColorRole::Tree),
+        // `place` counts from 0 as Window does; openWindow counts from 1.
+        if (openWindow(slot, place.x + 1, place.y + 1, place.w, place.h, colour(ColorRole::Tree),
                        colour(ColorRole::TreeFrame), FrameDouble | ClearOnOpen) != 0) {
             return {};
         }

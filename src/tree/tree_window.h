@@ -72,7 +72,8 @@ void draw_tree_rows(const TreeNode* first, Window& window);
 TreeResult run_tree_window(Window& window, TreeMode mode, TreeNode& root,
                            const std::string& start_dir, TreeWindowEnv& env);
 
-// Opens the window at `place` in `slot` (unless it is open already) and runs it. The
+// Opens the window at `place` (0-based cells with its frame, as Window::left and top
+// count) in `slot` (unless it is open already) and runs it. The
 // chooser and the view close it afterwards; the tree beside a list and the drawn view
 // leave it open.
 TreeResult open_tree_window(const std::string& start_dir, TreeMode mode, Rect place,

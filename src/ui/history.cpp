@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,7 +145,10 @@ HistoryList loadHistory(int list) {
 bool saveHistory(int list, const HistoryList& entries) {
     if (!validList(list)) return false;
     const std::string& path = state().files.lists[list];
-    if (path.empty()) return false;
+    if (path.empty()) {
+        errno = ENOENT;  // no file to keep the list in
+        return false;
+    }
     return replaceHistoryFile(path, formatHistory(entries));
 }
 
@@ -159,30 +163,38 @@ bool replaceHistoryFile(const std::string& path, std::string_view bytes) {
     if (fd < 0) return false;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    int error = 0;  // the first failure's errno
+    const auto failed = [&error](int e) {
+        if (error == 0) error = e;
+    };
     std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
+    while (error == 0 && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
+        if (n < 0) failed(errno);
+        if (n == 0) failed(EIO);
+        if (n > 0) done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (error == 0 && ::fsync(fd) != 0) failed(errno);
+    if (::close(fd) != 0) failed(errno);
+    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) failed(errno);
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
 }
 
-void addHistory(std::string_view text, int tag, int list) {
-    if (!validList(list)) return;
+bool addHistory(std::string_view text, int tag, int list) {
+    if (!validList(list)) return false;
     const bool dirs = list == kDirectoryHistory;
     if (HeldHistory* held = heldList(list)) {
         if (addToHistoryList(held->entries_, text, tag, dirs)) held->changed_ = true;
-        return;
+        return true;
     }
     HistoryList entries = loadHistory(list);
-    if (addToHistoryList(entries, text, tag, dirs)) saveHistory(list, entries);
+    return !addToHistoryList(entries, text, tag, dirs) || saveHistory(list, entries);
 }
 
 HeldHistory::HeldHistory(int list)
@@ -204,8 +216,12 @@ void recordVisitedDirectory(const std::string& dir) {
 }
 
 void storeDirectory(const std::string& dir) {
-    addHistory(dir, kTagStoredDirectory, kTextHistory);
-    showMessagef("Path %s stored", dir.c_str());
+    if (addHistory(dir, kTagStoredDirectory, kTextHistory)) {
+        showMessagef("Path %s stored", dir.c_str());
+    } else {
+        const int error = errno;
+        showMessagef("Path %s not stored: %s", dir.c_str(), std::strerror(error));
+    }
 }
 
 namespace {

@@ -70,12 +70,13 @@ const HistoryFiles& historyFiles();
 // read of it (an empty list at worst).
 HistoryList loadHistory(int list);
 // Writes the list through a temporary name and a rename; false when it could not be
-// written (the old file then stays as it was).
+// written (the old file then stays as it was, errno tells why).
 bool saveHistory(int list, const HistoryList& entries);
 
 // Adds a text to list 0 or 1 with its tag: reads the list (unless a pick list holds it
-// in memory), applies the rules above and writes it back.
-void addHistory(std::string_view text, int tag, int list);
+// in memory), applies the rules above and writes it back. False when the changed list
+// could not be written (errno tells why).
+bool addHistory(std::string_view text, int tag, int list);
 
 // A list held in memory for the scope (an open pick list): addHistory changes the held
 // copy instead of the file, and the holder writes it back when it changed.
@@ -92,7 +93,7 @@ public:
     int list() const { return list_; }
 
 private:
-    friend void addHistory(std::string_view text, int tag, int list);
+    friend bool addHistory(std::string_view text, int tag, int list);
     int list_;
     HistoryList entries_;
     bool changed_ = false;
@@ -103,13 +104,15 @@ private:
 bool historyHeld();
 
 // Writes `bytes` to `path` through a temporary name in the same directory (made when
-// missing) and a rename, so the file is always the old or the whole new one.
+// missing) and a rename, so the file is always the old or the whole new one. False
+// (errno telling why) when it could not be written.
 bool replaceHistoryFile(const std::string& path, std::string_view bytes);
 
 // The main loop's uses of the lists.
 // Every directory a panel changes to (list 1).
 void recordVisitedDirectory(const std::string& dir);
-// ALT_7: stores the directory in list 0 with tag 4 and shows "Path %s stored".
+// ALT_7: stores the directory in list 0 with tag 4 and shows "Path %s stored", or
+// "Path %s not stored: <reason>" when the list could not be written.
 void storeDirectory(const std::string& dir);
 
 // Stepping through the commands run (list 0, tag 1) from the newest, as the command

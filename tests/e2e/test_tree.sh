@@ -12,12 +12,12 @@ mkdir -p "$work"
 fill='mkdir -p alpha/deep beta && touch alpha/inner.c beta/b.txt one.txt'
 if unshare -m --propagation private true 2>/dev/null; then
     start() {
-        e2e_start 100 30 unshare -m --propagation private sh -c \
+        e2e_start "${COLS:-100}" "${ROWS:-30}" unshare -m --propagation private sh -c \
             "mount -t tmpfs vxtree '$work' && cd '$work' && $fill && exec '$BIN' $*"
     }
 else
     (cd "$work" && eval "$fill")
-    start() { e2e_start 100 30 "$BIN" "$@"; }
+    start() { e2e_start "${COLS:-100}" "${ROWS:-30}" "$BIN" "$@"; }
 fi
 cd "$work"
 start "$work"
@@ -56,4 +56,34 @@ e2e_wait_for "Exit Vormix ?"
 e2e_keys y
 code=$(e2e_wait_exit 10)
 [ "$code" = 0 ] || e2e_fail "exit code $code after the ARBOR layout"
+# "t" at 160x50 and 80x24: the chooser's frame lies on the panel's own cells (its corner
+# where the panel's was, its left side on the panel's first column) and the menu bar
+# above stays as it was.
+for size in "160 50" "80 24"; do
+    read -r COLS ROWS <<<"$size"
+    e2e_tmux kill-session -t e2e
+    rm -f "$E2E_DIR/exit"
+    start "$work"
+    e2e_wait_for "TOTAL :"
+    before=$(e2e_screen)
+    top=$(grep -n "^╔══ " <<<"$before" | head -1 | cut -d: -f1)
+    [ -n "$top" ] || e2e_fail "no panel frame at $size"
+    e2e_keys t
+    e2e_wait_for "F2=Make F3=Read"
+    e2e_wait_for "└─beta"
+    after=$(e2e_screen)
+    [ "$(sed -n 1p <<<"$after")" = "$(sed -n 1p <<<"$before")" ] ||
+        e2e_fail "the chooser changed the menu bar at $size"
+    sed -n "${top}p" <<<"$after" | grep -q "^╔═══" ||
+        e2e_fail "the chooser's top left corner is not the panel's at $size"
+    sed -n "$((top + 1))p" <<<"$after" | grep -q "^║" ||
+        e2e_fail "the chooser has no left side at $size"
+    e2e_keys Escape
+    e2e_wait_for "F1=HELP  ESC=End"
+    e2e_keys Escape
+    e2e_wait_for "Exit Vormix ?"
+    e2e_keys y
+    code=$(e2e_wait_exit 10)
+    [ "$code" = 0 ] || e2e_fail "exit code $code after the chooser at $size"
+done
 echo "PASS"

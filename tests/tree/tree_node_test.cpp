@@ -114,5 +114,37 @@ TEST_F(SmallTree, RemoveSubtreeAndFree) {
     EXPECT_TRUE(root.name.empty());
 }
 
+// The deepest tree a scan makes: a chain down to level 254 of 255-byte names (a path
+// of some 64 KiB), then many directories at level 255. Finding a node and building the
+// prefixes cost each node about its own name and level; copying each node's whole path
+// or prefix state instead would move gigabytes here.
+TEST(DeepTree, PathsAndPrefixesAtTheDeepestLevel) {
+    TreeNode root;
+    root.name = "/deep";
+    std::string path = root.name;
+    TreeNode* at = &root;
+    for (int level = 1; level < kMaxTreeLevel; ++level) {
+        const std::string name(255, static_cast<char>('a' + level % 26));
+        path += "/" + name;
+        at = &insert_after(*at, name, static_cast<std::uint16_t>(level));
+    }
+    constexpr int kBottom = 40000;
+    for (int i = 0; i < kBottom; ++i) {
+        at = &insert_after(*at, std::string(240, 'z') + std::to_string(i), kMaxTreeLevel);
+    }
+    link_parents(root);
+    build_prefixes(root, true);
+
+    const std::string last = path + "/" + at->name;
+    EXPECT_EQ(find_node_by_path(last, &root), at);
+    EXPECT_EQ(find_node_by_path(path + "/missing", &root), nullptr);
+    EXPECT_EQ(node_path(at), last);
+    // Every ancestor is the last of its level: blank columns all the way down.
+    const std::string blank(2 * kMaxTreeLevel, ' ');
+    EXPECT_EQ(at->prefix, blank + "`-");
+    EXPECT_EQ(at->prev->prefix, blank + "+-");
+    EXPECT_EQ(root.next->prefix, "  `-");
+}
+
 }  // namespace
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -100,6 +101,19 @@ TEST_F(TreeScanTest, DamagedOrForeignCacheIsRescanned) {
     std::string too_long = record(drive.path(), 0) + record(std::string(262, 'n'), 1);
     std::string unterminated = ghost;
     unterminated.back() = 'x';
+    // One directory per level down to `depth`; a scan goes no deeper than kMaxTreeLevel.
+    std::vector<std::string> deepest;
+    const auto chain = [&](int depth) {
+        std::string bytes = record(drive.path(), 0);
+        deepest.clear();
+        for (int level = 1; level <= depth; ++level) {
+            bytes += record("d", level);
+            deepest.push_back(std::to_string(level) + " d");
+        }
+        return bytes;
+    };
+    const std::string too_deep = chain(kMaxTreeLevel + 1);
+    const std::string deep = chain(kMaxTreeLevel);
     struct Case {
         const char* what;
         std::string bytes;
@@ -116,6 +130,8 @@ TEST_F(TreeScanTest, DamagedOrForeignCacheIsRescanned) {
         {"second root", ghost + record("B", 0), on_disk},
         {"slash in a name", record(drive.path(), 0) + record("../x", 1), on_disk},
         {"another mount point", record("/mnt", 0) + record("GHOST", 1), on_disk},
+        {"as deep as a scan goes", deep, deepest},
+        {"one level deeper than a scan goes", too_deep, on_disk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,6 +184,28 @@ TEST_F(TreeScanTest, PlusAndStarRefreshSplicesTheSubtreeBackInPlace) {
     refresh_subtree(root, 2, opts);
     EXPECT_EQ(outline(root), (std::vector<std::string>{"1 first", "1 src", "2 one", "2 three",
                                                        "2 two", "1 zeta"}));
+}
+
+// Directories two levels deeper than a tree goes: neither the scan nor "+" and "*" on
+// the deepest node list them, so the cache written stays one the loader takes.
+TEST_F(TreeScanTest, NothingIsListedBelowTheDeepestLevel) {
+    std::string chain = "d";
+    for (int level = 2; level <= kMaxTreeLevel + 2; ++level) chain += "/d";
+    make_dirs(drive, {chain});
+    const auto deepest = [this] {
+        int level = 0;
+        for (const TreeNode* n = &root; n; n = n->next.get()) level = std::max<int>(level, n->level);
+        return level;
+    };
+    load_tree(root, drive.path(), TreeLoad::rescan, opts);
+    EXPECT_EQ(deepest(), kMaxTreeLevel);
+    for (int depth_limit : {1, 0}) {
+        SCOPED_TRACE(depth_limit);
+        refresh_subtree(*last_node(&root), depth_limit, opts);
+        EXPECT_EQ(deepest(), kMaxTreeLevel);
+        TreeNode cached;
+        EXPECT_TRUE(read_tree_file(cache_file(), cached));
+    }
 }
 
 TEST_F(TreeScanTest, LinksAndOtherFileSystemsAreNotEntered) {

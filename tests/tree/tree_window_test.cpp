@@ -25,7 +25,7 @@ std::vector<std::string> outline(const TreeNode& root) {
     return out;
 }
 
-// The drive holds docs/old, src/lib, srv and tmp; the window is 40 x 15 at (1, 2).
+// The drive holds docs/old, src/lib, srv and tmp; the window is 40 x 15 at column 0, row 1.
 struct TreeWindowTest : ::testing::Test {
     test::UiScreen ui;
     test::TempDir drive;
@@ -52,7 +52,7 @@ struct TreeWindowTest : ::testing::Test {
     ~TreeWindowTest() override { (void)::chdir(cwd.c_str()); }
 
     TreeResult open(TreeMode mode, const std::string& start = {}) {
-        return open_tree_window(start.empty() ? drive.path() : start, mode, Rect{1, 2, 40, 15},
+        return open_tree_window(start.empty() ? drive.path() : start, mode, Rect{0, 1, 40, 15},
                                 slot, root, env);
     }
     std::string cache_file() const { return tree_cache_file(cache.path(), drive.path()); }
@@ -185,6 +185,23 @@ TEST_F(TreeWindowTest, DelRemovesTheSubtreesFromDiskAndTree) {
     EXPECT_TRUE(fs::exists(outside / "kept"));
     EXPECT_EQ(outline(root).at(0), "1 docs");
     EXPECT_EQ(outline(root).at(1), "1 src");
+}
+
+// The delete's summary waits for a key over the tree, which already lacks what it deleted.
+TEST_F(TreeWindowTest, DelRedrawsTheTreeBeforeTheSummary) {
+    env.delete_subtrees = [](const std::string& dir) {
+        delete_subtrees(dir);
+        return true;
+    };
+    std::string shown;  // the screen when the summary waited for its key
+    ui.console.set_dry_handler([&] {
+        if (shown.empty()) shown = ui.console.screen_text();
+    });
+    ui.keys("Down Del y y");
+    open(TreeMode::pick);
+    EXPECT_NE(shown.find("Directories deleted"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("─old"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("├─src"), std::string::npos) << shown;
 }
 
 TEST_F(TreeWindowTest, PlusReadsOneLevelAndMinusCollapses) {

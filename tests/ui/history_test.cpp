@@ -3,7 +3,9 @@
 #include "ui/history.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -178,6 +180,42 @@ TEST_F(HistoryFiles_, CommandRecallStepsThroughCommandsOnly) {
     EXPECT_EQ(recall.next(), "ls -l");
     EXPECT_EQ(recall.next(), "");  // past the newest: an empty line
     EXPECT_EQ(recall.previous(), "ls -l");
+}
+
+// ALT_7 says whether the directory reached the list file. The child drops root so the
+// state directory's mode holds.
+TEST_F(HistoryFiles_, StoringADirectoryTellsWhetherItWasWritten) {
+    struct Case {
+        const char* what;
+        mode_t mode;  // of the state directory
+        const char* message;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"writable", 0777, "Path /srv/data stored", true},
+        {"read-only", 0555, "Path /srv/data not stored: Permission denied", false},
+    };
+    const std::string state = dir / "state";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(state);
+        std::filesystem::create_directories(state);
+        ASSERT_EQ(::chmod(state.c_str(), c.mode), 0);
+        test::UiScreen ui;
+        std::string shown;  // the screen when the message waited for its key
+        ui.console.set_dry_handler([&] {
+            if (shown.empty()) shown = ui.console.screen_text();
+        });
+        EXPECT_TRUE(test::run_unprivileged([&] {
+            storeDirectory("/srv/data");
+            const bool ok = shown.find(c.message) != std::string::npos &&
+                            (loadHistory(kTextHistory) ==
+                             (c.stored ? HistoryList{{"/srv/data", kTagStoredDirectory}}
+                                       : HistoryList{}));
+            if (!ok) std::fprintf(stderr, "%s\n", shown.c_str());
+            return ok;
+        }));
+    }
 }
 
 // The pick list on the screen.
