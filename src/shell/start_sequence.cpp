@@ -107,9 +107,11 @@ int run_start_sequence(const StartOptions& opts, const AppDirs& dirs) {
     std::string first_dir = opts.first_dir, second_dir = opts.second_dir;
     const std::string last_dirs = siblingFileName(dirs, SiblingFile::LastDirectories);
     if (preference(Pref::ReturnToPreviousDirectories) == 1 && opts.file_argument.empty()) {
+        // A directory named on the command line is what the user wants: the saved pair
+        // fills only the panels that were not given one.
         if (auto saved = loadLastDirectories(last_dirs)) {
-            if (!saved->first.empty()) first_dir = saved->first;
-            if (!saved->second.empty()) second_dir = saved->second;
+            if (first_dir.empty()) first_dir = saved->first;
+            if (second_dir.empty()) second_dir = saved->second;
         }
     }
     set_last_directories_file(last_dirs);
