@@ -29,20 +29,28 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 (cd build-test && ctest --output-on-failure -j "$jobs") || status=1
 
-# Fuzzing: a clang build of each libFuzzer target, about 30 seconds each.
+# Fuzzing: a clang build of each libFuzzer target, about 30 seconds each. Each run starts
+# from the target's seeds in tests/fuzz/corpus/<target>/, copied to a scratch corpus (the
+# repository's corpus is never written); what a run finds goes to build-fuzz/artifacts/.
 if [ "${VORMIX_SKIP_FUZZ:-0}" != 1 ]; then
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVORMIX_FUZZ=ON >/dev/null || exit 1
     ninja -C build-fuzz -j "$jobs" || exit 1
+    mkdir -p build-fuzz/artifacts
     for target in build-fuzz/tests/fuzz/fuzz_*; do
         [ -f "$target" ] && [ -x "$target" ] || continue
         name=$(basename "$target")
+        seeds=tests/fuzz/corpus/$name
+        if [ ! -d "$seeds" ] || [ -z "$(ls -A "$seeds")" ]; then
+            echo "FUZZ FAILURE in $name: no seeds in $seeds"; status=1; continue
+        fi
         corpus=build-fuzz/corpus/$name
-        mkdir -p "$corpus"
+        rm -rf "$corpus" && mkdir -p "$corpus" && cp -- "$seeds"/* "$corpus"/ || exit 1
         echo "fuzzing $name for ${VORMIX_FUZZ_SECONDS:-30} s"
         if ! "$target" -max_total_time="${VORMIX_FUZZ_SECONDS:-30}" -print_final_stats=0 \
-             -artifact_prefix=build-fuzz/ "$corpus" >"build-fuzz/$name.log" 2>&1; then
-            echo "FUZZ FAILURE in $name:"; tail -n 40 "build-fuzz/$name.log"; status=1
+             -artifact_prefix="build-fuzz/artifacts/$name-" "$corpus" >"build-fuzz/$name.log" 2>&1; then
+            echo "FUZZ FAILURE in $name (input in build-fuzz/artifacts/):"; tail -n 40 "build-fuzz/$name.log"
+            status=1
         fi
     done
 fi

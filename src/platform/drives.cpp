@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -488,6 +490,26 @@ void DriveTable::remember_directory(const std::string& path) {
     if (const Drive* d = drive_of(path)) directories_[d->mount_point()] = fs::full_path(path);
 }
 
+namespace {
+
+// Starts a detached helper thread with every signal blocked, so that signal handlers
+// always run on the main thread. The thread inherits the mask at its start, so it is
+// set around the start (never a moment in which the helper could take a signal) and
+// the caller's own mask is put back afterwards. Throws std::system_error as std::thread.
+template <class F>
+void start_helper_thread(F&& body) {
+    sigset_t all, caller;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &caller);
+    struct Restore {
+        const sigset_t& mask;
+        ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } restore{caller};
+    std::thread(std::forward<F>(body)).detach();
+}
+
+}  // namespace
+
 ProbeResult DriveTable::probe(const std::string& mount_point) {
     if (const auto it = probes_.find(mount_point); it != probes_.end()) {
         if (probe_pending(mount_point)) return {};
@@ -495,7 +517,7 @@ ProbeResult DriveTable::probe(const std::string& mount_point) {
     }
     auto state = std::make_shared<ProbeState>();
     try {
-        std::thread([state, probe_fn = options_.probe, mount_point] {
+        start_helper_thread([state, probe_fn = options_.probe, mount_point] {
             ProbeResult result;
             try {
                 result = probe_fn(mount_point);
@@ -506,7 +528,7 @@ ProbeResult DriveTable::probe(const std::string& mount_point) {
             state->result = result;
             state->done = true;
             state->done_cv.notify_all();
-        }).detach();
+        });
     } catch (const std::system_error&) {
         return {};  // no thread to spare: better "not ready" than a wait without limit
     }

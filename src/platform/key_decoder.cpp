@@ -517,13 +517,23 @@ Parsed parse_string_reply(std::string_view s, bool final) {
     return need_more();
 }
 
+// True when s is nothing but the valid beginning of one UTF-8 character whose rest has
+// not come yet. Only the bytes of the character at s[0] count: a lead byte further on
+// starts a unit of its own, so "F0 8D C8" is an invalid F0 (and 8D), not a wait for C8.
+bool unfinished_character(std::string_view s) {
+    const auto need = static_cast<std::size_t>(text::sequence_length(static_cast<unsigned char>(s[0])));
+    if (s.size() >= need) return false;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return false;
+    return text::ends_in_partial(s);  // the lead byte and its continuations so far
+}
+
 // One key that is not an escape sequence: a control byte, ASCII or a UTF-8 character.
 Parsed parse_plain(std::string_view s, const Ctx& ctx, bool final) {
     const auto b = static_cast<unsigned char>(s[0]);
     if (b < 0x20 || b == 0x7F) return key(control_key(b, ctx.erase), 1);
     if (b < 0x80) return key(KeyCode(b), 1);
-    if (!final && s.size() < static_cast<std::size_t>(text::sequence_length(b)) && text::ends_in_partial(s))
-        return need_more();
+    if (!final && unfinished_character(s)) return need_more();
     const text::Decoded d = text::decode(s);
     const char32_t cp = d.valid ? d.cp : b;
     const std::size_t len = d.valid ? d.length : 1;

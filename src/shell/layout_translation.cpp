@@ -8,7 +8,9 @@
 #include <array>
 #include <cctype>
 
+#include "config/setup_file.h"
 #include "shell/command_table.h"
+#include "ui/line_editor.h"
 #include "ui/menu_bar.h"
 #include "ui/menu_tables.h"
 
@@ -142,6 +144,11 @@ bool has_archive_extension(std::string_view name) {
             return std::tolower(static_cast<unsigned char>(a)) == b;
         });
     });
+}
+
+void install_line_editor_layout_hook() {
+    static_assert(static_cast<int>(KeyLayout::Commander) == kCommanderLayout);
+    lineEditHooks().keyLayout = [] { return static_cast<int>(setup().keyLayout); };
 }
 
 KeyCode translate(KeyLayout layout, KeyCode key, const TranslationContext& context) {

@@ -28,6 +28,11 @@ struct TranslationContext {
 // back is dispatched as it is; it never comes through here.
 KeyCode translate(KeyLayout layout, KeyCode key, const TranslationContext& context);
 
+// Makes the line editor follow the key layout in force (the setup's, read at each key):
+// under COMMANDER the grey keypad keys "+", "-" and "*" end an edit and go back to the
+// caller, so that the command line hands them to the loop, which selects with them.
+void install_line_editor_layout_hook();
+
 // Whether a name ends in one of the archive extensions Enter opens as an archive panel.
 bool has_archive_extension(std::string_view name);
 

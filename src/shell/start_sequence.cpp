@@ -19,6 +19,7 @@
 #include "platform/screen.h"
 #include "shell/command_table.h"
 #include "shell/file_loop.h"
+#include "shell/layout_translation.h"
 #include "text/width.h"
 #include "ui/colors.h"
 #include "ui/message_box.h"
@@ -119,6 +120,7 @@ int run_start_sequence(const StartOptions& opts, const AppDirs& dirs) {
                       siblingFileName(dirs, SiblingFile::DirectoryHistory)},
                      siblingFileName(dirs, SiblingFile::HistoryExport)});
     installHistoryHooks();
+    install_line_editor_layout_hook();
     set_backdrop_painter(repaint_pass_windows);
 
     bool user_menu_first = opts.user_menu_first;

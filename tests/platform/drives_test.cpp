@@ -3,12 +3,15 @@
 #include "platform/drives.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "test_support.h"
 
@@ -343,6 +346,44 @@ TEST(DriveProbe, AHangingProbeMarksTheDriveNotReadyWithinTheLimit) {
     }
     EXPECT_TRUE(table.probe("/mnt/nas").ready);
     EXPECT_EQ(calls->load(), 2);
+}
+
+// The signals that the thread's mask leaves deliverable (SIGKILL and SIGSTOP and the C
+// library's own signals below SIGRTMIN cannot be blocked).
+std::vector<int> unblocked_signals() {
+    sigset_t mask;
+    EXPECT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
+    std::vector<int> out;
+    for (int s = 1; s <= SIGRTMAX; ++s) {
+        if (s == SIGKILL || s == SIGSTOP || (s >= 32 && s < SIGRTMIN)) continue;
+        if (!sigismember(&mask, s)) out.push_back(s);
+    }
+    return out;
+}
+
+// Signal handlers must run on the main thread: a probe thread blocks every signal, and
+// starting one leaves the caller's own mask as it was.
+TEST(DriveProbe, ProbesRunWithEverySignalBlocked) {
+    auto in_probe = std::make_shared<std::vector<int>>();
+    DriveTable::Options o = offline_options();
+    o.probe = [in_probe](const std::string&) {
+        *in_probe = unblocked_signals();
+        return ProbeResult{true, {}, 255};
+    };
+    DriveTable table(o);
+
+    sigset_t only_usr2, before;
+    sigemptyset(&only_usr2);
+    sigaddset(&only_usr2, SIGUSR2);
+    ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &only_usr2, &before), 0);
+    const std::vector<int> caller_before = unblocked_signals();
+    ASSERT_TRUE(table.probe("/").ready);
+    const std::vector<int> caller_after = unblocked_signals();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+    EXPECT_EQ(*in_probe, std::vector<int>{});
+    EXPECT_EQ(caller_after, caller_before);
+    EXPECT_EQ(caller_after.size(), static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1 + 31 - 3));
 }
 
 TEST(DriveProbe, TheDefaultProbeListsAndMeasures) {

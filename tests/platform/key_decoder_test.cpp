@@ -307,6 +307,50 @@ TEST(KeyDecoderTimers, EscFollowedByAByteInAnotherRead) {
     EXPECT_EQ(got, (Events{"Up"}));
 }
 
+// A terminal may cut its output anywhere: reads fed whole or one byte at a time at the
+// same instant must decode alike, whatever the timers do in between.
+TEST(KeyDecoderTimers, ReadsCutAnywhereDecodeAlike) {
+    struct Read {
+        std::chrono::milliseconds at;
+        std::string bytes;
+    };
+    struct Script {
+        TermKind kind;
+        unsigned char erase;
+        std::chrono::milliseconds esc_delay;
+        std::vector<Read> reads;
+        Events want;
+    };
+    const Script cases[] = {
+        // An invalid 4-byte start (F0 8D) must not hold back the character begun after it,
+        // which waits from its own arrival.
+        {TermKind::Xterm, 0x7F, 25ms, {{0ms, "\xf0"}, {20ms, "\x8d\xc8"}, {30ms, "\x8d"}}, {"ð", "ȍ"}},
+        {TermKind::Xterm, 0x7F, 25ms, {{0ms, "\xe2"}, {20ms, "\xc3"}, {30ms, "\xbc"}}, {"â", "ü"}},
+        // The same fault as found by fuzzing, with its reads and times.
+        {TermKind::Rxvt, 0x08, 515ms,
+         {{0ms, "\xfe\xf0"}, {514ms, "\x8d\xc8"}, {1028ms, "\x8d\x8f"}, {1542ms, "F\x0c"},
+          {2056ms, "?\x88"}, {2570ms, "\x1a\x02"}, {3084ms, "\x02\x02"}},
+         {"þ", "ð", "ȍ", "F", "CTRL_L", "?", "CTRL_Z", "CTRL_B", "CTRL_B", "CTRL_B"}},
+    };
+    for (const Script& c : cases) {
+        for (const Split split : {Split::Whole, Split::Bytes}) {
+            SCOPED_TRACE(escape(c.reads.front().bytes) + (split == Split::Whole ? " whole" : " bytes"));
+            KeyDecoder d(c.kind, c.erase, c.esc_delay);
+            Events got;
+            for (const Read& r : c.reads) {
+                if (split == Split::Whole) {
+                    d.feed(r.bytes, T0 + r.at);
+                } else {
+                    for (const char b : r.bytes) d.feed(std::string_view(&b, 1), T0 + r.at);
+                }
+                drain(d, T0 + r.at, got);
+            }
+            drain(d, T0 + c.reads.back().at + kLongAfter, got);
+            EXPECT_EQ(got, c.want);
+        }
+    }
+}
+
 // ---- paste --------------------------------------------------------------------------------
 
 TEST(KeyDecoderPaste, MarkersQuietPeriodAndStrayEnd) {
