@@ -1,10 +1,11 @@
 // Every test starts from the program's first state. A listener puts the menus, windows,
-// colours, line editor, histories, error box, settings and signal flags back before
-// each test, so that no test depends on what an earlier one (or an earlier round of
-// --gtest_repeat, in any --gtest_shuffle order) left behind.
+// colours, line editor, histories, error box, settings, drive table and signal flags
+// back before each test, so that no test depends on what an earlier one (or an earlier
+// round of --gtest_repeat, in any --gtest_shuffle order) left behind.
 #include <gtest/gtest.h>
 
 #include "config/setup_file.h"
+#include "panels/drives_ui.h"
 #include "platform/signals.h"
 #include "ui/colors.h"
 #include "ui/history.h"
@@ -26,6 +27,7 @@ class ResetBeforeEachTest : public ::testing::EmptyTestEventListener {
         colorScheme().fill(0);
         loadColourDefaults(0);
         resetSetup();
+        install_drive_table(nullptr);
         signals::reset_flags_for_tests();
     }
 };
