@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -36,6 +38,22 @@ constexpr std::string_view kInfoTitle = " Drive Information ";
 std::unique_ptr<DriveTable>& table_slot() {
     static std::unique_ptr<DriveTable> table;
     return table;
+}
+
+// The newest free-space reading of each mount point. Probes write it from their helper
+// threads, which may outlive the run's statics: the board is never destroyed.
+struct FreeSpaceBoard {
+    std::mutex mutex;
+    std::map<std::string, fs::FreeSpace> newest;
+};
+
+FreeSpaceBoard& free_space_board() {
+    static FreeSpaceBoard* board = new FreeSpaceBoard;
+    return *board;
+}
+
+double free_bytes_of(std::uint64_t clusters, std::uint32_t sectors, std::uint32_t bytes) {
+    return static_cast<double>(clusters) * sectors * bytes;
 }
 
 char upper(char c) {
@@ -208,7 +226,9 @@ char picked_letter(KeyCode key) {
 DriveTable& drive_table() {
     std::unique_ptr<DriveTable>& table = table_slot();
     if (!table) {
-        table = std::make_unique<DriveTable>();
+        DriveTable::Options options;
+        options.probe = recording_probe(probe_mount_point);
+        table = std::make_unique<DriveTable>(std::move(options));
         table->refresh();
     }
     return *table;
@@ -216,6 +236,37 @@ DriveTable& drive_table() {
 
 void install_drive_table(std::unique_ptr<DriveTable> table) {
     table_slot() = std::move(table);
+    FreeSpaceBoard& board = free_space_board();
+    const std::lock_guard<std::mutex> lock(board.mutex);
+    board.newest.clear();
+}
+
+ProbeFn recording_probe(ProbeFn probe) {
+    return [probe = std::move(probe)](const std::string& mount_point) {
+        ProbeResult r = probe(mount_point);
+        if (r.ready) {
+            FreeSpaceBoard& board = free_space_board();
+            const std::lock_guard<std::mutex> lock(board.mutex);
+            board.newest[mount_point] = r.space;
+        }
+        return r;
+    };
+}
+
+double shown_free_bytes(const Panel& panel) {
+    const DriveInfo& own = panel.drive_info;
+    const double figure =
+        free_bytes_of(own.free_clusters, own.sectors_per_cluster, own.bytes_per_sector);
+    // A panel whose drive was not ready shows nothing; no table, no file system to share.
+    if (own.total_clusters == 0 || !table_slot()) return figure;
+    const Drive* drive = table_slot()->drive_of(panel.path);
+    if (!drive) return figure;
+    FreeSpaceBoard& board = free_space_board();
+    const std::lock_guard<std::mutex> lock(board.mutex);
+    const auto it = board.newest.find(drive->mount_point());
+    if (it == board.newest.end()) return figure;
+    const fs::FreeSpace& s = it->second;
+    return free_bytes_of(s.free_clusters, s.sectors_per_cluster, s.bytes_per_sector);
 }
 
 int drive_number(char letter) {

@@ -19,8 +19,17 @@ namespace vx {
 // The drive table of the run, made and read on first use.
 DriveTable& drive_table();
 // Tests put a table over a fixture mount table here; nullptr drops it, so the next
-// drive_table() makes the real one again.
+// drive_table() makes the real one again. Free-space readings of the old table are
+// forgotten.
 void install_drive_table(std::unique_ptr<DriveTable> table);
+
+// One free-space figure per file system at a time. A panel keeps the reading taken when
+// it was read, so two panels on one file system read at different times would show two
+// figures; every probe made through `recording_probe` (the real table's are) keeps its
+// reading as the newest of its mount point, and shown_free_bytes gives a ready panel the
+// newest reading of its file system, its own only when there is none.
+ProbeFn recording_probe(ProbeFn probe);
+double shown_free_bytes(const Panel& panel);
 
 // Drives are numbered 1 (A) to 26 (Z); 0 stands for "no letter" or "the current drive".
 inline constexpr int kCurrentDrive = 0;

@@ -4,8 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <array>
-
 #include "platform/file_services.h"
 #include "text/format.h"
 #include "text/utf8.h"
@@ -19,31 +17,13 @@ namespace {
 
 constexpr int kPathInputMax = 4096;  // path inputs take up to 4095 bytes
 
-// The date and time columns: [24-hour display][single-list layout].
-constexpr std::array<std::array<const char*, 2>, 2> kDateFormats{{
-    {" %02d-%02d-%02d %02d:%02d%c", "  %02d-%02d-%02d  %02d:%02d%c "},
-    {" %02d.%02d.%02d %02d:%02d ", "  %02d.%02d.%02d  %02d:%02d  "},
-}};
-
 // Like "%-*s", by display cells: never cut, only padded.
 std::string padded(const std::string& text, int cells) {
     const int pad = cells - text::display_width(text);
     return pad > 0 ? text + std::string(static_cast<std::size_t>(pad), ' ') : text;
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-std::string date_columns(const FileEntry& e, bool clock_24h, bool single_list) {
-    const DateTimeFields f = date_time_fields(e.date, e.time);
-    const char* format = kDateFormats[clock_24h ? 1 : 0][single_list ? 1 : 0];
-    if (clock_24h) return sformat(format, f.day, f.month, f.year, f.hour, f.minute);
-    const bool pm = f.hour > 12;
-    return sformat(format, f.month, f.day, f.year, pm ? f.hour - 12 : f.hour, f.minute,
-                   pm ? 'p' : 'a');
-}
-#pragma GCC diagnostic pop
-
-std::string entry_info(const Panel& panel, const EntryNode& node, const ViewOptions& options) {
+std::string entry_info(const Panel& panel, const EntryNode& node) {
     const std::string marker = text::encode(marker_char(node.marks));
     const std::string attributes = attribute_letters(node.entry.attributes);
     const bool dir_mark = shows_directory_mark(node);
@@ -51,8 +31,8 @@ std::string entry_info(const Panel& panel, const EntryNode& node, const ViewOpti
         case kDisplayFull:
             return (dir_mark ? "   <DIR>"
                              : sformat("%10.0f", static_cast<double>(node.entry.size))) +
-                   date_columns(node.entry, options.clock_24h, panel.layout == kLayoutSingle) +
-                   attributes + " " + marker_text(node.marks);
+                   entry_date_time(node.entry, panel.layout == kLayoutSingle) + attributes + " " +
+                   marker_text(node.marks);
         case kDisplayLong:
             return (dir_mark ? "   <DIR>"
                              : sformat("%8llu", static_cast<unsigned long long>(node.entry.size))) +
@@ -85,7 +65,7 @@ std::string file_list_text(const Panel& panel, std::size_t first, const ViewOpti
         if (node.is_placeholder()) continue;
         const std::string name =
             full_path ? entry_path(panel, node, options) : shown_name(panel, node.name());
-        out += "\n" + padded(name, full_path ? 25 : 15) + "  " + entry_info(panel, node, options);
+        out += "\n" + padded(name, full_path ? 25 : 15) + "  " + entry_info(panel, node);
     }
     return out;
 }

@@ -7,8 +7,11 @@
 #include <array>
 #include <string_view>
 
+#include "config/setup_file.h"
+#include "panels/drives_ui.h"
 #include "platform/screen.h"
 #include "text/cp437.h"
+#include "text/date_time.h"
 #include "text/format.h"
 #include "text/utf8.h"
 #include "text/width.h"
@@ -138,17 +141,8 @@ std::string size_field(const EntryNode& node) {
     return sformat("%8s", shown.c_str());
 }
 
-std::string date_field(const FileEntry& e, bool clock_24h) {
-    const DateTimeFields f = date_time_fields(e.date, e.time);
-    if (clock_24h)
-        return sformat(" %02d.%02d.%02d %02d:%02d ", f.day, f.month, f.year, f.hour, f.minute);
-    const bool pm = f.hour > 12;
-    return sformat(" %02d-%02d-%02d %02d:%02d%c", f.month, f.day, f.year, pm ? f.hour - 12 : f.hour,
-                   f.minute, pm ? 'p' : 'a');
-}
-
-std::string full_info(const EntryNode& node, bool clock_24h) {
-    return size_field(node) + date_field(node.entry, clock_24h) +
+std::string full_info(const EntryNode& node) {
+    return size_field(node) + entry_date_time(node.entry) +
            attribute_letters(node.entry.attributes) + " " + marker_text(node.marks);
 }
 
@@ -180,7 +174,7 @@ void draw_full(const Panel& panel, const EntryNode& node, const std::string& nam
     const bool wide_info = panel.layout == kLayoutSingle && options.key_layout == kKeyLayoutVormix;
     const int info_x = x + (wide_info ? 26 : 14);
     put(name, x, y, std::min(cw - 1, info_x - x));
-    put(full_info(node, options.clock_24h), info_x, y, W - (wide_info ? 29 : 17));
+    put(full_info(node), info_x, y, W - (wide_info ? 29 : 17));
     put(cursor ? cursor_mark(node) : " ", W - 2, y, 1);
 }
 
@@ -208,11 +202,6 @@ int interior_rows(const Window& w) {
 
 bool compact_column(const Window& w) {
     return interior_rows(w) < 19;
-}
-
-double free_bytes(const Panel& panel) {
-    const DriveInfo& d = panel.drive_info;
-    return static_cast<double>(d.free_clusters) * d.sectors_per_cluster * d.bytes_per_sector;
 }
 
 std::uint64_t cursor_size(const EntryNode* cursor) {
@@ -290,7 +279,7 @@ void draw_info_values(Window& w, const EntryNode* cursor, const Panel& panel,
         sformat("%d", panel.selected_count),
         format_size(static_cast<double>(panel.selected_bytes), kInfoCells),
         format_count(cursor_size(cursor), kInfoCells),
-        format_size(free_bytes(panel), kInfoCells),
+        format_size(shown_free_bytes(panel), kInfoCells),
     };
     for (std::size_t i = 0; i < values.size(); ++i)
         put(right_aligned(values[i], kInfoCells), 1, rows.labels[i] + 1, kInfoCells);
@@ -307,7 +296,7 @@ void draw_bottom_values(Window& w, const EntryNode* cursor, const Panel& panel,
     const std::array<std::string, 3> sizes{
         format_size(static_cast<double>(panel.total_bytes), at.size_cells),
         format_size(static_cast<double>(panel.selected_bytes), at.size_cells),
-        format_size(free_bytes(panel), at.size_cells)};
+        format_size(shown_free_bytes(panel), at.size_cells)};
     for (int i = 0; i < 3; ++i) {
         const int row = H - 4 + i;
         put(right_aligned(counts[static_cast<std::size_t>(i)], at.count_cells), at.count_column,
@@ -402,14 +391,10 @@ bool shows_directory_mark(const EntryNode& node) {
     return node.is_directory() && !(node.marks & kMarkSizeComputed);
 }
 
-DateTimeFields date_time_fields(std::uint32_t dos_date, std::uint32_t dos_time) {
-    DateTimeFields f;
-    f.day = static_cast<int>(dos_date & 0x1F);
-    f.month = static_cast<int>((dos_date >> 5) & 0x0F);
-    f.year = static_cast<int>(((dos_date >> 9) & 0x7F) + 80) % 100;
-    f.hour = static_cast<int>((dos_time >> 11) & 0x1F);
-    f.minute = static_cast<int>((dos_time >> 5) & 0x3F);
-    return f;
+std::string entry_date_time(const FileEntry& entry, bool wide) {
+    const bool clock_24h = (setup().clockFlags & 1) != 0;
+    return text::list_date_time(text::dos_date_time_fields(entry.date, entry.time), clock_24h,
+                                wide);
 }
 
 std::string format_count(std::uint64_t value, int width) {

@@ -24,7 +24,6 @@ enum : int {  // the key layouts, as the setup stores them
 // that the same panel can be drawn for the main loop and for dialogs alike.
 struct ViewOptions {
     int key_layout = kKeyLayoutVormix;
-    bool clock_24h = true;           // the clock setting "24 hours display"
     bool wide_screen = false;        // the screen has more than 80 columns
     int loop_depth = 1;              // how many file loops run, shown as "[n]"
     bool wake_up_redraw = false;     // the automatic re-read redraws: no path line
@@ -104,10 +103,8 @@ bool shows_full_path(const Panel& panel);
 // Whether a directory still shows its directory mark (its size was not computed).
 bool shows_directory_mark(const EntryNode& node);
 
-// DOS date and time words split into their fields (year as two digits).
-struct DateTimeFields {
-    int day = 0, month = 0, year = 0, hour = 0, minute = 0;
-};
-DateTimeFields date_time_fields(std::uint32_t dos_date, std::uint32_t dos_time);
+// The entry's date and time column, in the form the clock setting "24 hours display"
+// asks for when it is drawn (see text/date_time.h; `wide` for the single list's export).
+std::string entry_date_time(const FileEntry& entry, bool wide = false);
 
 }  // namespace vx

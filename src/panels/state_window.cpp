@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "panels/drives_ui.h"
 #include "panels/file_list_export.h"
 #include "panels/panel_view.h"
 #include "platform/drives.h"
@@ -40,9 +41,7 @@ Window* other_window(const Panel& panel) {
 // The text rows of the window (row 1 first); separators and blank rows are not here.
 std::vector<std::pair<int, std::string>> state_rows(const Panel& panel, const Drive* drive) {
     const EntryCounts counts = count_files_and_dirs(panel);
-    const DriveInfo& d = panel.drive_info;
-    const double free =
-        static_cast<double>(d.free_clusters) * d.sectors_per_cluster * d.bytes_per_sector;
+    const double free = shown_free_bytes(panel);
     const fs::Result<std::uint64_t> memory = fs::free_memory();
     return {
         {1, " Vormix"},

@@ -2,7 +2,9 @@
 // appears in several menus is defined once and carries the same help topic everywhere.
 #include "ui/menu_tables.h"
 
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "ui/colors.h"
 
@@ -12,6 +14,24 @@ namespace {
 SettingsHandler& settingsHandler() {
     static SettingsHandler handler;
     return handler;
+}
+
+// What puts each menu made so far back to the state it was made in.
+std::vector<std::function<void()>>& menuRestorers() {
+    static std::vector<std::function<void()>> restorers;
+    return restorers;
+}
+
+// A menu made once by `make` on first use; its first state is kept, so that
+// resetMenus can give back the highlighted entries, positions and texts it started with.
+template <class Make>
+auto& kept(Make make) {
+    static auto menu = make();
+    [[maybe_unused]] static const bool remembered = [] {
+        menuRestorers().push_back([first = menu] { menu = first; });
+        return true;
+    }();
+    return menu;
 }
 
 AfterAction runSettings(int number) {
@@ -143,16 +163,19 @@ std::vector<MenuItem> setupItems(bool commander) {
 Pulldown& windowPulldown() {
     namespace mc = menu_code;
     using namespace main_entry;
-    static Pulldown p = pulldown(
-        " ^Window",
-        {entry(" ^Short", mc::Short, 20), entry(" ^Full", mc::Full, 21),
-         entry(" ^Long", mc::Long, 22), entry(" ^Tree", mc::Tree, 23),
-         entry(" ^Autoview          [*]", mc::Autoview, 24), kLine,
-         entry(" ^Name       ", mc::SortName, 26), entry(" ^Extension  ", mc::SortExtension, 27),
-         entry(" ^Date       ", mc::SortDate, 28), entry(" ^Size       ", mc::SortSize, 29),
-         entry(" ^Unsorted   ", mc::Unsorted, 30), entry(" ^Mode", mc::SortMode, 31), kLine,
-         Refresh, entry(" ^Mask", mc::Mask, 34), entry(" ^Drive              [L]", mc::Drive, 35),
-         kLine, Swap});
+    static Pulldown& p = kept([] {
+        return pulldown(
+            " ^Window",
+            {entry(" ^Short", mc::Short, 20), entry(" ^Full", mc::Full, 21),
+             entry(" ^Long", mc::Long, 22), entry(" ^Tree", mc::Tree, 23),
+             entry(" ^Autoview          [*]", mc::Autoview, 24), kLine,
+             entry(" ^Name       ", mc::SortName, 26),
+             entry(" ^Extension  ", mc::SortExtension, 27),
+             entry(" ^Date       ", mc::SortDate, 28), entry(" ^Size       ", mc::SortSize, 29),
+             entry(" ^Unsorted   ", mc::Unsorted, 30), entry(" ^Mode", mc::SortMode, 31), kLine,
+             Refresh, entry(" ^Mask", mc::Mask, 34),
+             entry(" ^Drive              [L]", mc::Drive, 35), kLine, Swap});
+    });
     return p;
 }
 
@@ -162,72 +185,92 @@ void setSettingsHandler(SettingsHandler handler) {
     settingsHandler() = std::move(handler);
 }
 
+void resetMenus() {
+    for (const auto& restore : menuRestorers()) restore();
+    settingsHandler() = nullptr;
+}
+
 MenuBar& vormixMenuBar() {
     using namespace main_entry;
-    static Pulldown file =
-        pulldown(" ^File", {Attribute, Edit,   FileFind, Copy,    CopySubdirs,   Delete, Move,
-                            Rename,    Print,  Execute,  Hexview, WordProcessor, kLine,  Select,
-                            Deselect,  Invert, kLine,    Shell,   kLine,         About,  Quit});
-    static Pulldown directory =
-        pulldown(" Di^rectory", {DirSize, AllDirSizes, DisplayMode, NextList, MakeDir, kLine, Goto,
-                                 DriveInfo, kLine, CompareDirs, CompareBinary, kLine, StoreDir,
-                                 RetrieveDir, kLine, LocOne, LocAll});
-    static Pulldown special =
-        pulldown(" ^Special ",
-                 {CompareFiles, FileDifferences, CommandRecursive, kLine, TextSearch,
-                  TextSearchRecursive, kLine, SplitFile, BuildFile, kLine, WriteList, UserPulldown,
-                  kLine, OpenArchive, Compress, Decompress, kLine, ShowUnselected, ShowSelected});
-    static Pulldown setup = pulldown(" Se^tup", setupItems(false));
-    static MenuBar bar{1, 1, 80, 0, {&windowPulldown(), &file, &directory, &special, &setup}};
+    static Pulldown& file = kept([] {
+        return pulldown(" ^File",
+                        {Attribute, Edit,   FileFind, Copy,    CopySubdirs,   Delete, Move,
+                         Rename,    Print,  Execute,  Hexview, WordProcessor, kLine,  Select,
+                         Deselect,  Invert, kLine,    Shell,   kLine,         About,  Quit});
+    });
+    static Pulldown& directory = kept([] {
+        return pulldown(" Di^rectory", {DirSize, AllDirSizes, DisplayMode, NextList, MakeDir, kLine,
+                                        Goto, DriveInfo, kLine, CompareDirs, CompareBinary, kLine,
+                                        StoreDir, RetrieveDir, kLine, LocOne, LocAll});
+    });
+    static Pulldown& special = kept([] {
+        return pulldown(" ^Special ", {CompareFiles, FileDifferences, CommandRecursive, kLine,
+                                       TextSearch, TextSearchRecursive, kLine, SplitFile, BuildFile,
+                                       kLine, WriteList, UserPulldown, kLine, OpenArchive, Compress,
+                                       Decompress, kLine, ShowUnselected, ShowSelected});
+    });
+    static Pulldown& setup = kept([] { return pulldown(" Se^tup", setupItems(false)); });
+    static MenuBar& bar = kept([] {
+        return MenuBar{1, 1, 80, 0, {&windowPulldown(), &file, &directory, &special, &setup}};
+    });
     return bar;
 }
 
 MenuBar& commanderMenuBar() {
     namespace mc = menu_code;
     using namespace main_entry;
-    static Pulldown file =
-        pulldown(" ^File", {Help,    UserPulldown, Edit,       Copy,     Delete,    Move,  MakeDir,
-                            Rename,  Print,        TextSearch, kLine,    Attribute, kLine, Shell,
-                            Hexview, kLine,        Select,     Deselect, Invert,    kLine, Quit});
-    static Pulldown directory =
-        pulldown(" Di^rectory", {DirSize, AllDirSizes, DisplayMode, kLine, NextList, kLine,
-                                 WriteList, Execute, Goto, kLine, LocOne, LocAll});
-    static Pulldown special = pulldown(" ^Special ", {FileFind,
-                                                      CopySubdirs,
-                                                      CommandRecursive,
-                                                      TextSearchRecursive,
-                                                      VideoMode,
-                                                      kLine,
-                                                      CompareDirs,
-                                                      CompareBinary,
-                                                      StoreDir,
-                                                      RetrieveDir,
-                                                      kLine,
-                                                      OpenArchive,
-                                                      Compress,
-                                                      Decompress,
-                                                      DriveInfo,
-                                                      kLine,
-                                                      ShowUnselected,
-                                                      ShowSelected,
-                                                      kLine,
-                                                      entry("", mc::Blank1, 35),
-                                                      entry("", mc::Blank2, 36),
-                                                      Swap});
-    static Pulldown setup = pulldown(" Se^tup", setupItems(true));
-    static Pulldown right =
-        pulldown(" ^Right",
-                 {entry(" ^Short", mc::RightShort, 20), entry(" ^Full", mc::RightFull, 21),
-                  entry(" ^Long", mc::RightLong, 22), entry(" ^Tree", mc::RightTree, 23), kLine,
-                  entry(" ^Name       ", mc::RightSortName, 26),
-                  entry(" ^Extension  ", mc::RightSortExtension, 27),
-                  entry(" ^Date       ", mc::RightSortDate, 28),
-                  entry(" ^Size       ", mc::RightSortSize, 29),
-                  entry(" ^Unsorted   ", mc::RightUnsorted, 30),
-                  entry(" ^Mode", mc::RightSortMode, 31), kLine, entry(" ^Mask", mc::RightMask, 34),
-                  entry(" ^Drive              [L]", mc::RightDrive, 35), kLine, Swap});
-    static MenuBar bar{
-        1, 1, 80, 0, {&windowPulldown(), &file, &directory, &special, &setup, &right}};
+    static Pulldown& file = kept([] {
+        return pulldown(" ^File",
+                        {Help,    UserPulldown, Edit,       Copy,     Delete,    Move,  MakeDir,
+                         Rename,  Print,        TextSearch, kLine,    Attribute, kLine, Shell,
+                         Hexview, kLine,        Select,     Deselect, Invert,    kLine, Quit});
+    });
+    static Pulldown& directory = kept([] {
+        return pulldown(" Di^rectory", {DirSize, AllDirSizes, DisplayMode, kLine, NextList, kLine,
+                                        WriteList, Execute, Goto, kLine, LocOne, LocAll});
+    });
+    static Pulldown& special = kept([] {
+        return pulldown(" ^Special ", {FileFind,
+                                       CopySubdirs,
+                                       CommandRecursive,
+                                       TextSearchRecursive,
+                                       VideoMode,
+                                       kLine,
+                                       CompareDirs,
+                                       CompareBinary,
+                                       StoreDir,
+                                       RetrieveDir,
+                                       kLine,
+                                       OpenArchive,
+                                       Compress,
+                                       Decompress,
+                                       DriveInfo,
+                                       kLine,
+                                       ShowUnselected,
+                                       ShowSelected,
+                                       kLine,
+                                       entry("", mc::Blank1, 35),
+                                       entry("", mc::Blank2, 36),
+                                       Swap});
+    });
+    static Pulldown& setup = kept([] { return pulldown(" Se^tup", setupItems(true)); });
+    static Pulldown& right = kept([] {
+        return pulldown(
+            " ^Right",
+            {entry(" ^Short", mc::RightShort, 20), entry(" ^Full", mc::RightFull, 21),
+             entry(" ^Long", mc::RightLong, 22), entry(" ^Tree", mc::RightTree, 23), kLine,
+             entry(" ^Name       ", mc::RightSortName, 26),
+             entry(" ^Extension  ", mc::RightSortExtension, 27),
+             entry(" ^Date       ", mc::RightSortDate, 28),
+             entry(" ^Size       ", mc::RightSortSize, 29),
+             entry(" ^Unsorted   ", mc::RightUnsorted, 30), entry(" ^Mode", mc::RightSortMode, 31),
+             kLine, entry(" ^Mask", mc::RightMask, 34),
+             entry(" ^Drive              [L]", mc::RightDrive, 35), kLine, Swap});
+    });
+    static MenuBar& bar = kept([] {
+        return MenuBar{
+            1, 1, 80, 0, {&windowPulldown(), &file, &directory, &special, &setup, &right}};
+    });
     return bar;
 }
 
@@ -238,79 +281,96 @@ MenuBar& mainMenuBar(int keyLayout) {
 // The editor's bar covers only its titles: the tab display mark stands at column 39.
 MenuBar& editorMenuBar() {
     namespace mc = menu_code;
-    static Pulldown file = pulldown(
-        "^File ", {entry(" ^Save                [F2]", keys::F(2), 200),
-                   entry(" Save+e^xit           [F4]", keys::F(4), 202), kLine,
-                   entry(" ^Rename              [F7]", keys::F(7), 203),
-                   entry(" ^Load                [F8]", keys::F(8), 204),
-                   entry(" ^Next file           [F10]", keys::F(10), 205),
-                   entry(" ^Previous file       [SHIFT F10] ", keys::ShiftF(10), 205),
-                   entry(" ^Command mode        [ESC]", keys::Esc, 206),
-                   entry(" Edited ^files        [ALT_P]", keys::Alt('p'), 243),
-                   entry(" ^Print", mc::Print, 208), entry(" ^Keywords ", mc::EditorKeywords, 209),
-                   entry(" ^Help on current word        [CTRL_F1] ", keys::CtrlF(1), 246),
-                   entry(" ^Edit file in line           [CTRL_Y] ", keys::Ctrl('y'), 248),
-                   entry(" ^Change attributes of file   [ALT_F2] ", keys::AltF(2), 249), kLine,
-                   entry(" S^hell", mc::EditorShell, 207), kLine,
-                   entry(" ^Exit                [F3]", keys::F(3), 201)});
-    static Pulldown block =
-        pulldown(" ^Block ", {entry(" ^Copy            [ALT_C]", keys::Alt('c'), 220),
-                              entry(" ^Delete          [ALT_D]", keys::Alt('d'), 221),
-                              entry(" ^Move            [ALT_M]", keys::Alt('m'), 222),
-                              entry(" ^Mark            [ALT_L]", keys::Alt('l'), 223),
-                              entry(" ^Unmark          [ALT_U]", keys::Alt('u'), 224),
-                              entry(" ^Write           [ALT_W]", keys::Alt('w'), 225),
-                              entry(" ^Print", mc::EditorPrintBlock, 226)});
-    static Pulldown line =
-        pulldown(" L^ine ", {entry(" ^Delete line               [CTRL_BS] ", keys::CtrlBs, 230),
-                             entry(" ^Go to line           [ALT_G] ", keys::Alt('g'), 232),
-                             entry(" ^Execute line as command     [ALT_X] ", keys::Alt('x'), 247)});
-    static Pulldown search =
-        pulldown(" ^Search ", {entry(" ^Search (Sensitiv)    [CTRL_S] ", keys::Ctrl('s'), 240),
-                               entry(" S^earch (Ignore)      [CTRL_I] ", keys::Ctrl('i'), 241),
-                               entry(" Search ^again         [CTRL_F] ", keys::Ctrl('f'), 242),
-                               entry(" Search ^bracket       [ALT_K] ", keys::Alt('k'), 244),
-                               entry(" Search ^current word  [CTRL_W]", keys::Ctrl('w'), 245)});
-    static MenuBar bar{1, 1, 30, 0, {&file, &block, &line, &search}};
+    static Pulldown& file = kept([] {
+        return pulldown(
+            "^File ",
+            {entry(" ^Save                [F2]", keys::F(2), 200),
+             entry(" Save+e^xit           [F4]", keys::F(4), 202), kLine,
+             entry(" ^Rename              [F7]", keys::F(7), 203),
+             entry(" ^Load                [F8]", keys::F(8), 204),
+             entry(" ^Next file           [F10]", keys::F(10), 205),
+             entry(" ^Previous file       [SHIFT F10] ", keys::ShiftF(10), 205),
+             entry(" ^Command mode        [ESC]", keys::Esc, 206),
+             entry(" Edited ^files        [ALT_P]", keys::Alt('p'), 243),
+             entry(" ^Print", mc::Print, 208), entry(" ^Keywords ", mc::EditorKeywords, 209),
+             entry(" ^Help on current word        [CTRL_F1] ", keys::CtrlF(1), 246),
+             entry(" ^Edit file in line           [CTRL_Y] ", keys::Ctrl('y'), 248),
+             entry(" ^Change attributes of file   [ALT_F2] ", keys::AltF(2), 249), kLine,
+             entry(" S^hell", mc::EditorShell, 207), kLine,
+             entry(" ^Exit                [F3]", keys::F(3), 201)});
+    });
+    static Pulldown& block = kept([] {
+        return pulldown(" ^Block ", {entry(" ^Copy            [ALT_C]", keys::Alt('c'), 220),
+                                     entry(" ^Delete          [ALT_D]", keys::Alt('d'), 221),
+                                     entry(" ^Move            [ALT_M]", keys::Alt('m'), 222),
+                                     entry(" ^Mark            [ALT_L]", keys::Alt('l'), 223),
+                                     entry(" ^Unmark          [ALT_U]", keys::Alt('u'), 224),
+                                     entry(" ^Write           [ALT_W]", keys::Alt('w'), 225),
+                                     entry(" ^Print", mc::EditorPrintBlock, 226)});
+    });
+    static Pulldown& line = kept([] {
+        return pulldown(" L^ine ",
+                        {entry(" ^Delete line               [CTRL_BS] ", keys::CtrlBs, 230),
+                         entry(" ^Go to line           [ALT_G] ", keys::Alt('g'), 232),
+                         entry(" ^Execute line as command     [ALT_X] ", keys::Alt('x'), 247)});
+    });
+    static Pulldown& search = kept([] {
+        return pulldown(" ^Search ",
+                        {entry(" ^Search (Sensitiv)    [CTRL_S] ", keys::Ctrl('s'), 240),
+                         entry(" S^earch (Ignore)      [CTRL_I] ", keys::Ctrl('i'), 241),
+                         entry(" Search ^again         [CTRL_F] ", keys::Ctrl('f'), 242),
+                         entry(" Search ^bracket       [ALT_K] ", keys::Alt('k'), 244),
+                         entry(" Search ^current word  [CTRL_W]", keys::Ctrl('w'), 245)});
+    });
+    static MenuBar& bar = kept([] {
+        return MenuBar{1, 1, 30, 0, {&file, &block, &line, &search}};
+    });
     return bar;
 }
 
 // The viewer's bar covers only its titles: the file's date starts at column 21.
 MenuBar& viewerMenuBar() {
     constexpr int kHelp = 260;
-    static Pulldown file = pulldown(" ^File ", {entry("^Hexadezimal    h", KeyCode('h'), kHelp),
-                                                entry("^Asciifilter    a", KeyCode('a'), kHelp),
-                                                entry("^Printfilter    *", KeyCode('*'), kHelp),
-                                                entry("^Wordwrap       w", KeyCode('w'), kHelp),
-                                                entry("^Exit Viewer  ESC", keys::Esc, kHelp)});
-    static Pulldown position =
-        pulldown(" ^Position ", {entry("^Top of file HOME ", keys::Home, kHelp),
-                                 entry("^End of file  END ", keys::End, kHelp)});
-    static MenuBar bar{1, 1, 20, 0, {&file, &position}};
+    static Pulldown& file = kept([] {
+        return pulldown(" ^File ", {entry("^Hexadezimal    h", KeyCode('h'), kHelp),
+                                    entry("^Asciifilter    a", KeyCode('a'), kHelp),
+                                    entry("^Printfilter    *", KeyCode('*'), kHelp),
+                                    entry("^Wordwrap       w", KeyCode('w'), kHelp),
+                                    entry("^Exit Viewer  ESC", keys::Esc, kHelp)});
+    });
+    static Pulldown& position = kept([] {
+        return pulldown(" ^Position ", {entry("^Top of file HOME ", keys::Home, kHelp),
+                                        entry("^End of file  END ", keys::End, kHelp)});
+    });
+    static MenuBar& bar = kept([] { return MenuBar{1, 1, 20, 0, {&file, &position}}; });
     return bar;
 }
 
 Pulldown& quickFileMenu() {
     using namespace main_entry;
-    static Pulldown p = standAlone(10, 10, {Copy, Delete, Move});
+    static Pulldown& p = kept([] { return standAlone(10, 10, {Copy, Delete, Move}); });
     return p;
 }
 
 Pulldown& currentOrSelectedMenu() {
-    static Pulldown p = standAlone(
-        10, 10,
-        {entry(" ^Actual File ", KeyCode('A'), 0), entry(" ^Select Files ", KeyCode('S'), 0)});
+    static Pulldown& p = kept([] {
+        return standAlone(
+            10, 10,
+            {entry(" ^Actual File ", KeyCode('A'), 0), entry(" ^Select Files ", KeyCode('S'), 0)});
+    });
     return p;
 }
 
 Pulldown& renameOrMoveMenu() {
-    static Pulldown p = standAlone(
-        10, 10, {entry(" ^Rename", KeyCode('r'), 0), entry(" ^Move", KeyCode('m'), 0)});
+    static Pulldown& p = kept([] {
+        return standAlone(10, 10,
+                          {entry(" ^Rename", KeyCode('r'), 0), entry(" ^Move", KeyCode('m'), 0)});
+    });
     return p;
 }
 
 Pulldown& colourMenu() {
-    static Pulldown p = [] {
+    static Pulldown& p = kept([] {
         std::vector<MenuItem> items(20);
         for (int slot = 0; slot < kColorSlots; ++slot) {
             const int position = colorRoleMenuPosition(static_cast<ColorRole>(slot));
@@ -322,67 +382,77 @@ Pulldown& colourMenu() {
         items.push_back(entry("^Default-colors", KeyCode(20), 108));
         items.push_back(entry("M^onochrome-colors", KeyCode(21), 108));
         return standAlone(10, 2, std::move(items), "^Color");
-    }();
+    });
     return p;
 }
 
 Pulldown& programsMenu() {
-    static Pulldown p = standAlone(
-        20, 5,
-        {entry(" ^Editor ", KeyCode(0), 107), entry(" ^View ", KeyCode(1), 107),
-         entry(" ^Wordprocessing", KeyCode(2), 107), entry(" F^ile Differences", KeyCode(3), 107)});
+    static Pulldown& p = kept([] {
+        return standAlone(20, 5,
+                          {entry(" ^Editor ", KeyCode(0), 107), entry(" ^View ", KeyCode(1), 107),
+                           entry(" ^Wordprocessing", KeyCode(2), 107),
+                           entry(" F^ile Differences", KeyCode(3), 107)});
+    });
     return p;
 }
 
 Pulldown& sortModeMenu() {
-    static Pulldown p =
-        standAlone(20, 10,
-                   {entry("^Alphabetic", KeyCode(0), 109), entry("^Size", KeyCode(1), 109),
-                    entry("^Date", KeyCode(2), 109), entry("^Extension", KeyCode(3), 109),
-                    entry("^Mode ", KeyCode(4), 109), entry("^Unsorted", KeyCode(5), 109)},
-                   "^Sortmode");
+    static Pulldown& p = kept([] {
+        return standAlone(20, 10,
+                          {entry("^Alphabetic", KeyCode(0), 109), entry("^Size", KeyCode(1), 109),
+                           entry("^Date", KeyCode(2), 109), entry("^Extension", KeyCode(3), 109),
+                           entry("^Mode ", KeyCode(4), 109), entry("^Unsorted", KeyCode(5), 109)},
+                          "^Sortmode");
+    });
     return p;
 }
 
 Pulldown& displayModeMenu() {
-    static Pulldown p = standAlone(20, 10,
-                                   {entry("^Single filelist", KeyCode(0), 114),
-                                    entry("^Filelist and directorytree", KeyCode(1), 114),
-                                    entry("^Two filelists", KeyCode(3), 114)});
+    static Pulldown& p = kept([] {
+        return standAlone(20, 10,
+                          {entry("^Single filelist", KeyCode(0), 114),
+                           entry("^Filelist and directorytree", KeyCode(1), 114),
+                           entry("^Two filelists", KeyCode(3), 114)});
+    });
     return p;
 }
 
 Pulldown& commandWindowMenu() {
-    static Pulldown p = standAlone(20, 17,
-                                   {entry("^With command window", KeyCode(0), 117),
-                                    entry("Without command window", KeyCode(1), 117)});
+    static Pulldown& p = kept([] {
+        return standAlone(20, 17,
+                          {entry("^With command window", KeyCode(0), 117),
+                           entry("Without command window", KeyCode(1), 117)});
+    });
     return p;
 }
 
 Pulldown& fileDisplayMenu() {
-    static Pulldown p =
-        standAlone(20, 17,
-                   {entry("^Short file display", KeyCode(0), 118),
-                    entry("^Long file display with attributes", KeyCode(1), 118),
-                    entry("Long ^file display without attributes", KeyCode(2), 118)});
+    static Pulldown& p = kept([] {
+        return standAlone(20, 17,
+                          {entry("^Short file display", KeyCode(0), 118),
+                           entry("^Long file display with attributes", KeyCode(1), 118),
+                           entry("Long ^file display without attributes", KeyCode(2), 118)});
+    });
     return p;
 }
 
 Pulldown& videoModeMenu() {
-    static Pulldown p = [] {
+    static Pulldown& p = kept([] {
         std::vector<MenuItem> items;
         std::uint32_t mode = 0;
         for (const char* text :
              {" 80 * 25", " 80 * 50", " 80 * 60", "126 * 50", "132 * 28", "132 * 44", "132 * 50"})
             items.push_back(entry(text, KeyCode(mode++), 52));
         return standAlone(20, 17, std::move(items));
-    }();
+    });
     return p;
 }
 
 Pulldown& emulationMenu() {
-    static Pulldown p = standAlone(
-        20, 18, {entry("^VORMIX", KeyCode(0), 120), entry("^COMMANDER", KeyCode(1), 120)});
+    static Pulldown& p = kept([] {
+        return standAlone(
+            20, 18, {entry("^VORMIX", KeyCode(0), 120), entry("^COMMANDER", KeyCode(1), 120)});
+    });
     return p;
 }
 

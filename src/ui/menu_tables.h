@@ -57,6 +57,10 @@ inline constexpr int Colors = 8, SaveSetup = 11, Sort = 12, DarkScreen = 13, Pre
 using SettingsHandler = std::function<AfterAction(int number)>;
 void setSettingsHandler(SettingsHandler handler);
 
+// Puts every menu back as it was first made (the highlighted title and entry of each bar
+// and pulldown, its position and entries) and removes the settings handler.
+void resetMenus();
+
 // The main menu bar of the VORMIX and ARBOR key layouts (five pulldowns) and of the
 // COMMANDER layout (six, the last for the right-hand list). Both share " ^Window".
 MenuBar& vormixMenuBar();

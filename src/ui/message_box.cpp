@@ -58,8 +58,9 @@ TextMeasure measureText(std::string_view text) {
 
 // At least 30 wide, and always wide enough for the text inside the frame: a measure of
 // 29 or 30 (a line of 28 or 29 characters) would otherwise lose its last characters.
+// Never wider than the screen leaves room for with the shadow.
 int boxWidth(int measure) {
-    return std::max(kMinBoxWidth, measure + 2);
+    return std::min(std::max(kMinBoxWidth, measure + 2), screen().columns() - 2);
 }
 
 // Row 15 while the box and its shadow stay above the last row (the key bar), else
@@ -73,10 +74,107 @@ int boxColumn(int width) {
     return std::max(1, (screen().columns() - width) / 2);
 }
 
-// A box shows at most a screenful of bytes; a longer text is cut at a character boundary.
-std::string_view clipToScreen(std::string_view text) {
-    const auto cap = static_cast<std::size_t>(screen().rows()) * screen().columns();
-    return text.substr(0, text::clip_bytes(text, cap > 0 ? cap - 1 : 0));
+// --- fitting a text into a box on the screen ------------------------------------------
+
+// Texts longer than this are cut first; no box could show more of them.
+constexpr std::size_t kMaxTextBytes = 65536;
+// A word shortened from the left keeps at least this many cells.
+constexpr int kMinShortWord = 16;
+
+// How much text a box can show: cells per line and lines.
+struct TextRoom {
+    int cells;
+    int lines;
+};
+
+// The room for the text of a box that has `otherRows` rows besides its text lines
+// (frame, buttons), such that the box and its shadow stay on the screen: the widest
+// box, screen width - 2, has measure + 2 columns, the measure one more than the text.
+TextRoom textRoom(int otherRows) {
+    return {std::max(1, screen().columns() - 5), std::max(1, screen().rows() - 1 - otherRows)};
+}
+
+// A line wider than the room first has its longest words (paths, names) shortened from
+// the left, keeping their ends behind a "~", as long as each keeps kMinShortWord cells.
+std::string shortenWords(std::string_view line, int cells) {
+    int excess = text::display_width(line) - cells;
+    if (excess <= 0) return std::string(line);
+    struct Word {
+        std::size_t begin, end;
+        int width;
+    };
+    std::vector<Word> words;
+    for (std::size_t pos = 0; pos < line.size();) {
+        const std::size_t begin = line.find_first_not_of(' ', pos);
+        if (begin == std::string_view::npos) break;
+        const std::size_t end = std::min(line.find(' ', begin), line.size());
+        words.push_back({begin, end, text::display_width(line.substr(begin, end - begin))});
+        pos = end;
+    }
+    // Longest first; each is shortened as far as needed and allowed.
+    std::vector<std::size_t> order(words.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return words[a].width != words[b].width ? words[a].width > words[b].width : a < b;
+    });
+    std::vector<int> target(words.size(), -1);
+    for (const std::size_t i : order) {
+        if (excess <= 0) break;
+        const int to = std::max(kMinShortWord, words[i].width - excess);
+        if (to >= words[i].width) break;
+        target[i] = to;
+        excess -= words[i].width - to;
+    }
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (target[i] < 0) continue;
+        out.append(line.substr(copied, words[i].begin - copied));
+        out += text::shorten_left(line.substr(words[i].begin, words[i].end - words[i].begin),
+                                  target[i]);
+        copied = words[i].end;
+    }
+    out.append(line.substr(copied));
+    return out;
+}
+
+// Breaks a line into pieces of at most `cells` cells, after the last blank that fits
+// where there is one.
+void wrapLine(std::string_view line, int cells, std::vector<std::string>& out) {
+    while (text::display_width(line) > cells) {
+        std::size_t cut = text::fit_prefix(line, cells).bytes;
+        if (cut == 0) cut = text::decode(line).length;  // a character wider than the room
+        const std::size_t blank = line.substr(0, cut).rfind(' ');
+        const bool atBlank = blank != std::string_view::npos && blank > 0;
+        out.emplace_back(line.substr(0, atBlank ? blank : cut));
+        line.remove_prefix(atBlank ? blank + 1 : cut);
+    }
+    out.emplace_back(line);
+}
+
+// The text as a box shows it: every line within the room's width (long words shortened
+// from the left, then wrapped), at most the room's lines; a text cut short ends in "~".
+std::string fitText(std::string_view text, TextRoom room) {
+    text = text.substr(0, text::clip_bytes(text, kMaxTextBytes));
+    std::vector<std::string> lines;
+    bool more = true;
+    while (more && lines.size() <= static_cast<std::size_t>(room.lines)) {
+        const std::size_t lf = text.find('\n');
+        more = lf != std::string_view::npos;
+        wrapLine(shortenWords(text.substr(0, lf), room.cells), room.cells, lines);
+        if (more) text.remove_prefix(lf + 1);
+    }
+    if (lines.size() > static_cast<std::size_t>(room.lines)) {
+        lines.resize(static_cast<std::size_t>(room.lines));
+        std::string& last = lines.back();
+        last = text::cut_to_columns(last, room.cells - 1) + "~";
+    }
+    std::string out;
+    for (const std::string& line : lines) {
+        if (&line != &lines.front()) out += '\n';
+        out += line;
+    }
+    return out;
 }
 
 std::string_view clipTo(std::string_view text, std::size_t buffer) {
@@ -296,14 +394,16 @@ int openErrorWindow() {
 KeyCode readAnswerKey() {
     if (!has_key_reader()) return keys::Esc;
     for (;;) {
+        // A program that has been told to end waits for no answer: every box takes Esc.
+        if (signals::terminate_requested()) return keys::Esc;
         const KeyCode k = key_reader().get_key();
         if (k == keys::Paste) key_reader().take_paste();  // a paste is no answer
         if (!ignoredByBoxes(k)) return k;
     }
 }
 
-KeyCode showMessage(std::string_view text) {
-    text = clipToScreen(text);
+KeyCode showMessage(std::string_view message) {
+    const std::string text = fitText(message, textRoom(3));
     const TextMeasure m = measureText(text);
     const int width = boxWidth(m.measure), height = m.lines + 4;
     ModalBox box;
@@ -324,8 +424,8 @@ KeyCode showMessagef(const char* fmt, ...) {
     return text ? showMessage(*text) : KeyCode();
 }
 
-int openInfoBox(WindowSlot& slot, std::string_view text) {
-    text = clipToScreen(text);
+int openInfoBox(WindowSlot& slot, std::string_view message) {
+    const std::string text = fitText(message, textRoom(2));
     const TextMeasure m = measureText(text);
     const int width = boxWidth(m.measure), height = m.lines + 3;
     const std::uint8_t attr = colour(ColorRole::Info);
@@ -364,10 +464,10 @@ void flashInfof(const char* fmt, ...) {
     if (text) flashInfo(*text);
 }
 
-char askYesNo(int preselect, std::string_view text) {
-    text = clipToScreen(text);
+char askYesNo(int preselect, std::string_view question) {
+    const std::string text = fitText(question, textRoom(3));
     const TextMeasure m = measureText(text);
-    const int width = std::min(boxWidth(m.measure), screen().columns() - 2);
+    const int width = boxWidth(m.measure);
     const int height = m.lines + 4;
     screen().cursor_shape(CursorShape::Hidden);
     ModalBox box;
@@ -393,10 +493,11 @@ char askYesNof(int preselect, const char* fmt, ...) {
     return text ? askYesNo(preselect, *text) : 0;
 }
 
-char askChoice(std::string_view buttons, std::string_view text) {
-    text = clipToScreen(text);
+char askChoice(std::string_view buttons, std::string_view question) {
+    const std::string text = fitText(question, textRoom(4));
     const TextMeasure m = measureText(text);
-    const int width = std::max(boxWidth(m.measure), text::display_width(buttons) + 2);
+    const int width = std::min(std::max(boxWidth(m.measure), text::display_width(buttons) + 2),
+                               screen().columns() - 2);
     const int height = m.lines + 5;
     const std::vector<ChoiceButton> choices = parseChoiceButtons(buttons);
     screen().cursor_shape(CursorShape::Hidden);
@@ -424,8 +525,8 @@ char askChoicef(std::string_view buttons, const char* fmt, ...) {
     return text ? askChoice(buttons, *text) : 0;
 }
 
-KeyCode hintBox(int mode, std::string_view text) {
-    text = clipToScreen(text);
+KeyCode hintBox(int mode, std::string_view hint) {
+    const std::string text = fitText(hint, {textRoom(0).cells, 1});
     const int measure = measureText(text).measure;
     const int cols = screen().columns(), rows = screen().rows();
     const Window* w = currentWindow();
@@ -483,11 +584,16 @@ void windowPrintfHere(const char* fmt, ...) {
     if (text) windowPrintHere(*text);
 }
 
+// While the program is told to end, an operation stops: the question is not asked, and
+// one that was waiting when the request came counts as answered Yes (its Esc would
+// otherwise mean going on).
 bool askCancel() {
-    return askYesNo(1, " Cancel operation ? ") == 'Y';
+    if (signals::terminate_requested()) return true;
+    return askYesNo(1, " Cancel operation ? ") == 'Y' || signals::terminate_requested();
 }
 
 bool breakIn() {
+    if (signals::terminate_requested()) return true;
     if (!has_key_reader() || !key_reader().break_requested()) return false;
     // An interrupt signal has been answered by this question; it must not ask again.
     signals::take_interrupted();

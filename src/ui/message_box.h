@@ -12,7 +12,10 @@ namespace vx {
 
 // Every box takes its text already formatted; the ...f forms format it printf-style
 // first. Texts are UTF-8, may hold line feeds, and a caret marks the next character as
-// a hotkey letter (it is hidden and the letter drawn in the Hotkey colour).
+// a hotkey letter (it is hidden and the letter drawn in the Hotkey colour). A box never
+// leaves the screen: a line too wide has its longest words (paths, names) shortened from
+// the left behind a "~", then is wrapped; lines beyond the screen's height are left off
+// and the last one shown ends in "~".
 
 // Shows the text and "Press any key !", waits for a key and returns it (0 when the box
 // could not be opened).
@@ -56,6 +59,8 @@ void windowPrintfHere(const char* fmt, ...) __attribute__((format(printf, 1, 2))
 // preselected) and is true for Yes. breakIn is what an operation calls after each item:
 // a rate-limited look at the keyboard (Esc, Ctrl-C or an interrupt signal), then
 // askCancel. askContinue asks " Continue ? " (Yes preselected) and is true for Yes.
+// Once the program is told to end (SIGTERM, SIGHUP), askCancel and breakIn are true at
+// once and every other box returns its Esc answer without waiting for a key.
 bool askCancel();
 bool breakIn();
 bool askContinue();
@@ -72,7 +77,8 @@ void closeErrorBox();
 void resetErrorBoxForTests();
 
 // Reads keys until one that answers a box: the shift-state and wake-up pseudo-keys,
-// pastes and the mouse wheel do not. Esc when there is no key reader.
+// pastes and the mouse wheel do not. Esc when there is no key reader or the program is
+// told to end.
 KeyCode readAnswerKey();
 
 }  // namespace vx

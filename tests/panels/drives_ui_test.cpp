@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "../ui/ui_test_support.h"
+#include "panels/panel_view.h"
 #include "platform/key_reader.h"
 #include "test_support.h"
 #include "text/width.h"
@@ -300,6 +302,47 @@ TEST_F(DrivesUi, DriveRecordsComeFromTheMountAndTheProbe) {
     EXPECT_EQ(label, "");  // not ready: no label
     EXPECT_TRUE(drive_exists(drive_number('N')));
     EXPECT_FALSE(drive_exists(drive_number('H')));  // never given
+}
+
+// Two panels on one file system read at different times (a copy filled 1.2 GB in
+// between) show the newer figure both; a panel on another file system keeps its own.
+TEST_F(DrivesUi, PanelsOnOneFileSystemShowOneFreeSpaceFigure) {
+    auto free_blocks = std::make_shared<std::atomic<std::uint64_t>>(18212500);  // 74.6 GB
+    DriveTable::Options o;
+    o.roots.mountinfo =
+        tmp.write("mountinfo", mount_line(1, "8:1", "/", "ext4", "/dev/sda1") +
+                                   mount_line(2, "8:2", disk_d, "ext4", "/dev/sda2"));
+    o.roots.by_label = tmp / "no-by-label";
+    o.roots.sys = tmp / "no-sys";
+    o.probe = recording_probe([free_blocks](const std::string& mount_point) {
+        ProbeResult r = spacious();
+        struct statvfs sv {};
+        sv.f_frsize = 4096;
+        sv.f_blocks = 26214400;
+        sv.f_bavail = mount_point == "/" ? 1000 : free_blocks->load();
+        r.space = fs::free_space_from(sv);
+        return r;
+    });
+    install_drive_table(std::make_unique<DriveTable>(o));
+    ASSERT_TRUE(drive_table().refresh());
+
+    Panel left, right, other;
+    left.path = disk_d;
+    right.path = disk_d + "/sub";
+    other.path = tmp.path();  // on "/"
+    EXPECT_FALSE(query_drive(left.drive_info, left.path));
+    EXPECT_FALSE(query_drive(other.drive_info, other.path));
+    free_blocks->store(17919531);  // 73.4 GB
+    EXPECT_FALSE(query_drive(right.drive_info, right.path));
+    ASSERT_NE(left.drive_info.free_bytes(), right.drive_info.free_bytes());
+
+    EXPECT_EQ(format_size(shown_free_bytes(left), 8), "73.3 GB");
+    EXPECT_EQ(format_size(shown_free_bytes(right), 8), "73.3 GB");
+    EXPECT_EQ(shown_free_bytes(other), 4096000.0);
+    // A panel whose drive was not ready shows no space.
+    Panel dead;
+    dead.path = disk_d;
+    EXPECT_EQ(shown_free_bytes(dead), 0.0);
 }
 
 TEST_F(DrivesUi, ADriveWithoutALetterIsNamedByItsMountPointShortenedFromTheLeft) {

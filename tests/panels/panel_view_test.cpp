@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../ui/ui_test_support.h"
+#include "config/setup_file.h"
 #include "panels/file_list_export.h"
 #include "panels/state_window.h"
 #include "platform/drives.h"
@@ -76,6 +77,9 @@ protected:
         recount(panel);
     }
     std::uint8_t main() const { return colour(ColorRole::Main); }
+
+    // Most cases here show the 24-hour clock; a fresh setup has the 12-hour one.
+    PanelViewTest() { setup().clockFlags = 1; }
 };
 
 TEST_F(PanelViewTest, ShortFormFillsThreeColumnsInTwoListLayout) {
@@ -153,12 +157,36 @@ TEST_F(PanelViewTest, FullFormShowsSizeDateAttributesAndMarker) {
     EXPECT_EQ(ui.text(1, 2, 26), "big.iso                   ");
 
     // The US clock: 12:30 is still morning, 13:05 is 01:05p.
-    options.clock_24h = false;
+    setup().clockFlags = 0;
     draw_list(panel, 1, 1, 1, panel.column_width, 80, 10, nullptr, options);
     EXPECT_EQ(ui.text(27, 1, 24), " 12.3 MB 03-04-01 12:30a");
     EXPECT_EQ(ui.text(27, 2, 24), "  9.9 MB 03-04-01 01:05p");
     // Below the list every row is blank up to the cursor mark column.
     EXPECT_EQ(ui.text(1, 5, 78), std::string(78, ' '));
+}
+
+// A file written on 4 July 2001 as the setting's clock shows it; only bit 0 counts.
+TEST_F(PanelViewTest, FullFormDateFollowsTheClockSetting) {
+    struct Case {
+        int clock_flags;
+        int hour, minute;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 13, 5, " 07-04-01 01:05p"},  {0, 0, 7, " 07-04-01 00:07a"},
+        {0, 12, 30, " 07-04-01 12:30a"}, {0, 23, 59, " 07-04-01 11:59p"},
+        {6, 13, 5, " 07-04-01 01:05p"},  {1, 13, 5, " 04.07.01 13:05 "},
+        {7, 0, 7, " 04.07.01 00:07 "},
+    };
+    open(80, 10, kDisplayFull, kLayoutSingle);
+    EntryNode node = make("notes.txt");
+    node.entry.date = (21u << 9) | (7u << 5) | 4u;
+    for (const Case& c : cases) {
+        setup().clockFlags = static_cast<std::int16_t>(c.clock_flags);
+        node.entry.time = dos_time(c.hour, c.minute);
+        draw_entry(panel, node, 1, 1, panel.column_width, main(), false, options);
+        EXPECT_EQ(ui.text(35, 1, 16), c.shown) << c.clock_flags << " " << c.hour;
+    }
 }
 
 TEST_F(PanelViewTest, FullFormInTwoListLayoutStartsTheInformationAtColumn15) {
@@ -468,7 +496,7 @@ TEST_F(FileListExportTest, EachFormWritesItsColumns) {
     for (const Case& c : cases) {
         panel.display_flags = c.form;
         panel.layout = c.layout;
-        options.clock_24h = c.clock_24h;
+        setup().clockFlags = c.clock_24h ? 1 : 0;
         type(target);
         ui.keys("Enter");
         ASSERT_TRUE(write_file_list(panel, 0, "_FILES.LST", options));

@@ -288,6 +288,28 @@ TEST_F(MenuBarTest, SetupEntriesRunTheSettingsHandler) {
 
 // Every table: the size limits, a letter hotkey on every bar title, and an entry that
 // does something behind every line that is not a divider.
+// A menu remembers where it was left; resetMenus gives every menu its first state back.
+TEST_F(MenuBarTest, ResetPutsEveryMenuBackAsItWasMade) {
+    MenuBar& bar = vormixMenuBar();
+    const int bar_x = bar.pulldowns[2]->x;
+    ui.keys("Down Down Enter");  // " Di^rectory", its third entry
+    runMenuBar(bar, false, keys::Alt('r'));
+    Pulldown& quick = quickFileMenu();
+    ui.keys("Down Enter");
+    runPulldown(quick);
+    quick.x = 40;
+    ASSERT_EQ(bar.current, 2);
+    ASSERT_EQ(bar.pulldowns[2]->current, 2);
+    ASSERT_EQ(quick.current, 1);
+
+    resetMenus();
+    EXPECT_EQ(bar.current, 0);
+    EXPECT_EQ(bar.pulldowns[2]->current, 0);
+    EXPECT_EQ(bar.pulldowns[2]->x, bar_x);
+    EXPECT_EQ(quick.current, 0);
+    EXPECT_EQ(quick.x, 10);
+}
+
 TEST(MenuTablesTest, LimitsTitlesAndEntries) {
     for (MenuBar* bar :
          {&vormixMenuBar(), &commanderMenuBar(), &editorMenuBar(), &viewerMenuBar()}) {

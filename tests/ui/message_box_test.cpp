@@ -5,17 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless_console.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "ui/colors.h"
 #include "ui/out_of_memory.h"
 #include "ui/window.h"
@@ -349,6 +352,130 @@ TEST_F(AskTest, ContinueQuestionPreselectsYes) {
     EXPECT_TRUE(askContinue());
     EXPECT_FALSE(askContinue());  // Esc
     EXPECT_EQ(waits, 1);
+}
+
+// A text wider than the screen, as making a directory 4,095 bytes deep reports it.
+struct WideTextTest : ::testing::Test {
+    test::UiScreen ui{80, 24};
+    std::string path;
+    std::string message;
+
+    WideTextTest() {
+        resetErrorBoxForTests();
+        while (path.size() + 10 <= 4095 - 11) path += "/directory";
+        path += "/final-name";
+        path.resize(4095, 'x');
+        message = "\nCritical error creating directory " + path;
+    }
+
+    // The current window lies wholly on the screen, framed unless it is the hint line,
+    // shows `start` at its first text position (after the leading line feed) and
+    // `bottom` on its last interior row.
+    void expectWholeBox(bool framed, const std::string& start, const std::string& bottom) {
+        const Window* w = currentWindow();
+        ASSERT_TRUE(w);
+        const int right = w->left + w->width - 1, low = w->top + w->height - 1;
+        EXPECT_GE(w->left, 0);
+        EXPECT_GE(w->top, 0);
+        EXPECT_LE(right, 79);
+        EXPECT_LE(low, 23);
+        const std::optional<CellPos> at = ui.console.find_text(start);
+        ASSERT_TRUE(at) << ui.console.screen_text();
+        if (!framed) {
+            EXPECT_EQ(at->x, w->left);
+            return;
+        }
+        for (const auto& [x, y] : {std::pair{w->left, w->top}, std::pair{right, w->top},
+                                   std::pair{w->left, low}, std::pair{right, low}})
+            EXPECT_NE(ui.attr(x, y), 0x07) << x << "," << y;  // drawn: a frame corner
+        EXPECT_EQ(at->x, w->left + 1);
+        EXPECT_EQ(at->y, w->top + 2);
+        const std::optional<CellPos> last = ui.console.find_text(bottom);
+        ASSERT_TRUE(last) << ui.console.screen_text();
+        EXPECT_EQ(last->y, low - 1);
+        // The path keeps its end: it is shortened from the left.
+        EXPECT_TRUE(ui.console.find_text(path.substr(path.size() - 15)));
+    }
+};
+
+TEST_F(WideTextTest, EveryBoxStaysOnTheScreen) {
+    constexpr char kStart[] = "Critical error creating directory";
+    struct Case {
+        const char* kind;
+        std::function<void(const std::string&)> show;
+        bool framed;
+        std::string bottom;
+    };
+    const Case cases[] = {
+        {"message", [](const std::string& t) { showMessage(t); }, true, "Press any key !"},
+        {"yes/no", [](const std::string& t) { askYesNo(1, t); }, true, "< No >"},
+        {"choice", [](const std::string& t) { askChoice(kCopyButtons, t); }, true, "< Skip >"},
+        {"hint", [](const std::string& t) { hintBox(1, t.substr(1)); }, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int waits = 0;
+        ui.console.set_dry_handler([&] {
+            ++waits;
+            expectWholeBox(c.framed, kStart, c.bottom);
+        });
+        c.show(message);
+        EXPECT_EQ(waits, 1);
+    }
+    WindowSlot info;
+    ASSERT_EQ(openInfoBox(info, message + "\n Please wait "), 0);
+    expectWholeBox(true, kStart, " Please wait ");
+    closeInfoBox(info);
+}
+
+TEST_F(WideTextTest, ManyLinesKeepTheirStartAndMarkTheCut) {
+    std::string text = "first line";
+    for (int i = 0; i < 40; ++i) text += "\nline " + std::to_string(i);
+    ui.console.set_dry_handler([&] {
+        const Window* w = currentWindow();
+        ASSERT_TRUE(w);
+        EXPECT_GE(w->top, 0);
+        EXPECT_LE(w->top + w->height - 1, 23);
+        EXPECT_TRUE(ui.console.find_text("first line"));
+        const std::optional<CellPos> press = ui.console.find_text("Press any key !");
+        ASSERT_TRUE(press);
+        EXPECT_EQ(ui.text(press->x, press->y - 1, 8), "line 18~");  // the last line shown
+    });
+    showMessage(text);
+}
+
+// While the program is told to end, no box waits for a key: the break-in question
+// cancels, every other box gives its Esc answer.
+TEST_F(AskTest, TerminationAnswersAtOnce) {
+    struct SavedActions {
+        std::vector<std::pair<int, struct sigaction>> saved;
+        SavedActions() {
+            for (int sig : {SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP, SIGCONT,
+                            SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+                struct sigaction old {};
+                sigaction(sig, nullptr, &old);
+                saved.emplace_back(sig, old);
+            }
+        }
+        ~SavedActions() {
+            for (const auto& [sig, old] : saved) sigaction(sig, &old, nullptr);
+            signals::reset_flags_for_tests();
+        }
+    } restore;
+    signals::install();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_TRUE(signals::terminate_requested());
+
+    ui.keys("n n n n n n n n");  // answers that must not be read
+    EXPECT_TRUE(askCancel());
+    EXPECT_TRUE(breakIn());
+    EXPECT_FALSE(askContinue());
+    EXPECT_EQ(askYesNo(1, " Delete file ? "), 0);
+    EXPECT_EQ(askChoice(kCopyButtons, " Target exists "), 0);
+    EXPECT_EQ(showMessage(" Disk full "), keys::Esc);
+    EXPECT_EQ(hintBox(1, "Hint"), keys::Esc);
+    EXPECT_EQ(ui.console.pending(), 8u);
+    EXPECT_EQ(waits, 0);
 }
 
 // The error box: column 10, row 13 (1-based), 60x8; interior row 2 at screen row 14.
