@@ -72,8 +72,9 @@ std::string file_list_text(const Panel& panel, std::size_t first, const ViewOpti
 
 bool write_file_list(const Panel& panel, std::size_t first, std::string_view default_name,
                      const ViewOptions& options) {
-    std::string name = drive_root_of(panel.path);
-    if (name.back() != '/') name += '/';
+    // The list goes into the panel's own directory unless the user names another place.
+    std::string name = panel.path;
+    if (name.empty() || name.back() != '/') name += '/';
     name += default_name;
     if (inputBox(name, " Filename : ", 20, 15, 45, kPathInputMax) != keys::Enter) return false;
     const std::string path = fs::full_path(name, panel.path);

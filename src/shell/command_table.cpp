@@ -100,8 +100,8 @@ constexpr Command kCommon[] = {
     row(mc::RightDrive, DriveRight, R::ReRead),
     row(ch('?'), DriveInfo, R::None),
     row(mc::DriveInfo, DriveInfo, R::None),
-    row(keys::F(3), Refresh, R::ReRead),
-    row(mc::Refresh, Refresh, R::ReRead),
+    row(keys::F(3), Refresh, R::BothPanels),
+    row(mc::Refresh, Refresh, R::BothPanels),
     row(mc::SwapWindows, SwapWindows, R::Redraw),
     // Display and sorting.
     row(keys::Space, NextDisplayMode, R::Redraw),

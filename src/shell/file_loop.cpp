@@ -167,7 +167,7 @@ bool starts_with_folded(std::string_view name, const GlobText& prefix) {
     return fold_units(name).starts_with(prefix);
 }
 
-// The name ALT_Y writes the list to, in the root of the panel's drive.
+// The name ALT_Y writes the list to, in the panel's directory.
 constexpr std::string_view kFileListName = "_FILES.LST";
 
 // " ^Mask" asks in a box of this width for at most this many bytes.
@@ -243,6 +243,7 @@ private:
     bool change_to(std::string path, std::string_view cursor_name);
     Refresh other_panel();
     void next_layout();
+    bool rescue(Panel& panel);
     void reread(Panel& panel);
     void quit();
     Refresh nested_loop();
@@ -864,7 +865,12 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
     switch (c.id) {
         case CommandId::Nothing:
         case CommandId::ShiftState:
-        case CommandId::Refresh: break;
+        case CommandId::Refresh:
+            // Both lists are read again in the sort order set for the program.
+            for (auto& panel : panels_) {
+                if (panel) panel->sort_mode = setup().sortMode;
+            }
+            break;
         case CommandId::Quit: quit(); break;
         case CommandId::Restart:
             outcome_ = kOutcomeRestart;
@@ -1195,6 +1201,13 @@ void FileLoop::enter() {
 void FileLoop::go_up() {
     const std::string path = active().path;
     if (path == "/") return;
+    // A directory that vanished with its parents: up to the nearest one that exists.
+    if (rescue(active())) {
+        if (tree_layout()) draw_tree();
+        draw_panel_whole(active_);
+        draw_command_line();
+        return;
+    }
     change_to(parent_of(path), path.substr(path.find_last_of('/') + 1));
 }
 
@@ -1277,10 +1290,30 @@ void FileLoop::next_layout() {
 }
 
 // Re-reads a panel keeping its marks and, where it still exists, its cursor entry.
+// A directory list whose directory vanished goes to the nearest existing parent (else
+// the home directory) and reads it, the cursor on the way back down to where it was.
+bool FileLoop::rescue(Panel& panel) {
+    if (panel.is_find_list() || panel.archive_mode != 0) return false;
+    const std::string gone = panel.path;
+    if (!rescue_panel_directory(panel)) return false;
+    if (&panel == &active() && ::chdir(panel.path.c_str()) != 0) {
+        // Vanished again at once: the read below shows what is there.
+    }
+    read_directory(panel, read_options(panel));
+    const std::string below = panel.path == "/" ? "/" : panel.path + "/";
+    std::string name;
+    if (gone.rfind(below, 0) == 0) name = gone.substr(below.size(), gone.find('/', below.size()) - below.size());
+    place_cursor_on(panel, name);
+    return true;
+}
+
 void FileLoop::reread(Panel& panel) {
+    if (rescue(panel)) return;
     const EntryNode* node = panel.cursor_node();
     const std::string name = node ? node->name() : std::string();
     refresh_directory(panel, read_options(panel));
+    // Entries kept from before keep their places in a refresh: the order may have changed.
+    resort(panel.entries, read_options(panel).sort);
     place_cursor_on(panel, name);
 }
 
@@ -1372,6 +1405,12 @@ int FileLoop::run() {
         // Nothing to do: the tree beside the list did all the work itself.
         if (key.none()) continue;
         dispatch(key);
+        // The command window's path row follows the cursor entry whatever the command
+        // did to it (a selection that moved on, a rename).
+        if (!leave_ && keys_ != KeyLayout::Commander && active().window && !user_screen_) {
+            draw_command_line();
+            screen().flush_screen();
+        }
         selectWindow(nullptr);
     }
     reader.deliver_interrupts(saved_interrupts);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -504,16 +506,19 @@ TEST_F(FileListExportTest, EachFormWritesItsColumns) {
     }
 }
 
-TEST_F(FileListExportTest, PresetIsTheDriveRootAndOnlyEnterWrites) {
+TEST_F(FileListExportTest, PresetIsThePanelsDirectoryAndOnlyEnterWrites) {
     ui.keys("ESC");
     EXPECT_FALSE(write_file_list(panel, 0, "_FILES.LST", options));
+    EXPECT_FALSE(std::filesystem::exists(dir / "_FILES.LST"));
 
-    // Ten Backspaces take "_FILES.LST" off the preset; what is left is the drive root.
-    const std::string root = drive_root_of(dir.path());
-    ASSERT_EQ(dir.path().rfind(root, 0), 0u);
+    ui.keys("Enter");
+    EXPECT_TRUE(write_file_list(panel, 1, "_FILES.LST", options));
+    EXPECT_EQ(test::read_file(dir / "_FILES.LST"), "\nna\u00EFve.txt" + sp(8) + "\u00AB");
+
+    // Ten Backspaces take "_FILES.LST" off the preset; what is left is the directory.
     ui.keys("End");
     for (int i = 0; i < 10; ++i) ui.keys("Backspace");
-    type(dir.path().substr(root == "/" ? 1 : root.size() + 1) + "/x.lst");
+    type("x.lst");
     ui.keys("Enter");
     EXPECT_TRUE(write_file_list(panel, 1, "_FILES.LST", options));
     EXPECT_EQ(test::read_file(dir / "x.lst"), "\nna\u00EFve.txt" + sp(8) + "\u00AB");

@@ -40,6 +40,7 @@ struct Step {
     std::string keys = {};       // queued at once
     std::string bytes = {};      // terminal input queued after the keys (mouse reports)
     std::string create = {};     // a file made in the start directory before the keys
+    std::string remove = {};     // a tree removed from the start directory before the keys
     bool wake_up = false;        // the wake-up key goes in before the keys
     int columns = 0, rows = 0;   // a resize before the keys, when set
     bool resize_in_box = false;  // the resize comes after the keys, while their box waits
@@ -160,6 +161,7 @@ void run_case(const Case& c) {
         const Step& s = c.steps[next++];
         if (s.columns > 0 && !s.resize_in_box) ui.console.set_size(s.columns, s.rows);
         if (!s.create.empty()) dir.write(s.create, "new\n");
+        if (!s.remove.empty()) std::filesystem::remove_all(dir / s.remove);
         if (s.wake_up) ui.console.push_key(keys::WakeUp);
         if (s.interrupt) std::raise(SIGINT);
         ui.keys(s.keys);
@@ -224,11 +226,11 @@ TEST(FileLoop, StepsThroughTheDirectories) {
           {.keys = "Enter", .expect = {{.text = "b.txt", .from = 40}, {.text = "b.txt", .to = 40, .absent = true}}},
           {.keys = "ESC", .expect = {}}},
          ""},
-        {"F3 reads the directory again and the selection stays",
+        {"F3 reads both directories again and the selection stays",
          kLayoutTwoLists,
          false,
          {{.keys = "Down Down Down !", .expect = {{"SELECT:          1"}}},
-          {.keys = "F3", .create = "file0.txt", .expect = {{.text = "file0.txt", .to = 40}, {.text = "file0.txt", .from = 40, .absent = true}, {"SELECT:          1"}}},
+          {.keys = "F3", .create = "file0.txt", .expect = {{.text = "file0.txt", .to = 40}, {.text = "file0.txt", .from = 40}, {"SELECT:          1"}}},
           {.keys = "ESC", .expect = {}}},
          ""},
         {"the wake-up key reads both lists again",
@@ -536,6 +538,21 @@ TEST(FileLoop, RunsTheLoopCommands) {
          kLayoutTwoLists,
          false,
          {{.keys = "Down Down Down", .expect = {{"/file1.txt"}}},
+          {.keys = "Enter", .expect = {{"/file2.txt"}, {.text = "/file1.txt", .absent = true}}},
+          {.keys = "r z z z Enter", .expect = {{"/zzz"}, {.text = "/file2.txt", .absent = true}}},
+          {.keys = "ESC", .expect = {}}},
+         ""},
+        // The list's directory and its parents vanish: Backspace, F3 and Enter on ".." go
+        // to the nearest directory that exists.
+        {"a vanished directory gives way to its nearest existing parent",
+         kLayoutSingle,
+         false,
+         {{.keys = "F3", .create = "deep/a/b/f.txt", .expect = {{"deep"}}},
+          {.keys = "Down Down Down Enter Down Enter Down Enter", .expect = {{"f.txt"}}},
+          {.keys = "Backspace", .remove = "deep/a", .expect = {{.text = "a", .cursor = false}, {.text = "f.txt", .absent = true}, {"/deep "}}},
+          {.keys = "F3", .remove = "deep", .expect = {{.text = "deep", .absent = true}, {"beta"}}},
+          {.keys = "Home Down Enter", .expect = {{"inner.c"}}},
+          {.keys = "Home Enter", .remove = "alpha", .expect = {{.text = "alpha", .absent = true}, {"beta"}}},
           {.keys = "ESC", .expect = {}}},
          ""},
         {"a command for this file or the selected ones asks which with files selected",
