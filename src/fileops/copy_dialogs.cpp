@@ -16,6 +16,7 @@
 #include "platform/file_services.h"
 #include "platform/key_code.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "text/format.h"
 #include "ui/colors.h"
 #include "ui/input_dialogs.h"
@@ -95,6 +96,12 @@ std::string copy_text(const std::string& name, const Shown& s) {
     return sformat(" Copy File : %-30s %lld %02d.%02d.%02d %02d:%02d ?", name.c_str(), s.size,
                    s.day, s.month, s.year, s.hour, s.minute);
 }
+
+// Draws a report into the progress window, at most 20 times a second unless `at_once`.
+void draw_progress(const CopyProgress& p, bool at_once);
+// The open progress window names the file an overwrite question is about, not the one
+// drawn last (which may be any file of the walk).
+void show_asked_file(const OverwriteQuestion& q);
 
 Panel* other_panel(const Panel& panel) {
     if (panel.layout != kLayoutTwoLists) return nullptr;
@@ -187,17 +194,24 @@ bool run_group(Panel& panel, bool move) {
                     " -> " + target);
         Answer answer = session.remembered_answer();
         if (!directory) {
-            if (level == 2) {
-                answer = session.ask_overwrite(source, target, 2, false);
-            } else if (answer != Answer::all && options.confirm_overwrite) {
-                answer = session.ask_overwrite(source, target, 1, false);
+            // After All nothing more is asked; Skip, No and Only-new's verdict were about
+            // this file and leave nothing behind for the next one.
+            if (answer != Answer::all) {
+                if (level == 2) {
+                    answer = session.ask_overwrite(source, target, 2, false);
+                } else if (options.confirm_overwrite) {
+                    answer = session.ask_overwrite(source, target, 1, false);
+                } else {
+                    answer = Answer::proceed;
+                }
             }
-            session.set_remembered_answer(answer);
             if (answer == Answer::cancel) break;
             if (answer == Answer::skip || answer == Answer::no) {
+                session.set_remembered_answer(Answer::proceed);
                 ++i;
                 continue;
             }
+            session.set_remembered_answer(answer);
         }
         int result;
         bool removed = false;
@@ -215,7 +229,9 @@ bool run_group(Panel& panel, bool move) {
         }
         if (session.remembered_answer() == Answer::yes)
             session.set_remembered_answer(Answer::proceed);
-        if (stops_group(result) || session.cancelled() || breakIn()) stop = true;
+        if (stops_group(result) || session.cancelled() || signals::terminate_requested() ||
+            breakIn())
+            stop = true;
         if (!removed) ++i;
     }
     close_progress_window();
@@ -258,11 +274,15 @@ Choice ask_read_only(const std::string& destination) {
 
 CopyHooks screen_copy_hooks() {
     CopyHooks h;
-    h.ask_overwrite = [](const OverwriteQuestion& q) { return ask_overwrite(q); };
+    h.ask_overwrite = [](const OverwriteQuestion& q) {
+        show_asked_file(q);
+        return ask_overwrite(q);
+    };
     h.ask_read_only = [](const std::string& d) { return ask_read_only(d); };
     h.stop_after_error = [](int) { return askYesNo(0, " Cancel operation ? ") == 'Y'; };
     h.progress = [](const CopyProgress& p) { show_copy_progress(p); };
-    h.cancel_requested = [] { return breakIn(); };
+    // A shutdown cancels without the break-in question.
+    h.cancel_requested = [] { return signals::terminate_requested() || breakIn(); };
     h.report = [](const std::string& message) { showMessage(message); };
     return h;
 }
@@ -283,9 +303,24 @@ void close_progress_window() {
 }
 
 void show_copy_progress(const CopyProgress& p) {
+    draw_progress(p, false);
+}
+
+namespace {
+
+void show_asked_file(const OverwriteQuestion& q) {
+    if (!state().progress || !state().progress->visible) return;
+    CopyProgress p;
+    p.source = q.source;
+    p.destination = q.destination;
+    if (q.source_exists) p.size = static_cast<std::uint64_t>(q.source_stat.st_size);
+    draw_progress(p, true);
+}
+
+void draw_progress(const CopyProgress& p, bool at_once) {
     CopyDialogState& s = state();
     const auto now = Clock::now();
-    const bool urgent = p.skipping || p.retry > 1;
+    const bool urgent = at_once || p.skipping || p.retry > 1;
     if (!urgent && now - s.last_draw < kDrawInterval) return;
     s.last_draw = now;
     Window* before = currentWindow();
@@ -330,6 +365,8 @@ void show_copy_progress(const CopyProgress& p) {
     }
     if (before && before != w) selectWindow(before);
 }
+
+}  // namespace
 
 std::string default_destination(const Panel& panel) {
     if (const Panel* other = other_panel(panel)) {
@@ -377,7 +414,8 @@ bool group_move(Panel& panel) {
 
 bool copy_entry(Panel& panel) {
     const EntryNode* node = panel.cursor_node();
-    if (!node || node->is_placeholder()) return false;
+    // ".." is never copied from here: that would be the whole current directory.
+    if (!node || node->is_placeholder() || node->is_parent()) return false;
     const std::string name = node->name();
     const bool directory = node->is_directory();
     std::string destination = default_destination(panel);
@@ -386,7 +424,7 @@ bool copy_entry(Panel& panel) {
     const CopyOptions options = copy_options_from_preferences();
     CopySession session(screen_copy_hooks(), options);
     session.clear_answers();
-    const std::string source = node->is_parent() ? panel.path : join(panel.path, name);
+    const std::string source = join(panel.path, name);
     if (!directory) {
         std::string new_name = name;
         if (inputBox(new_name, "New name :", panel.x + 5, screen().rows() / 2, kNameInputWidth,

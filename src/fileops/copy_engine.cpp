@@ -26,6 +26,7 @@
 #include "panels/mask.h"
 #include "platform/drives.h"
 #include "platform/file_services.h"
+#include "platform/signals.h"
 #include "text/format.h"
 
 namespace vx {
@@ -53,6 +54,17 @@ std::string_view base_name(std::string_view path) {
 
 bool same_inode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What an answer leaves for the next file: All goes on without asking and Cancel stops;
+// every other answer was about one file.
+Answer carried(Answer a) {
+    return a == Answer::all || a == Answer::cancel ? a : Answer::proceed;
+}
+
+// The program is shutting down: the work in hand unwinds, asking and telling nothing.
+bool terminating() {
+    return signals::terminate_requested();
 }
 
 bool write_error(int err) {
@@ -187,10 +199,14 @@ void CopySession::clear_answers() {
 }
 
 void CopySession::report(const std::string& message) {
-    if (hooks_.report) hooks_.report(message);
+    if (hooks_.report && !terminating()) hooks_.report(message);
 }
 
 bool CopySession::poll_cancel(bool force) {
+    if (terminating()) {
+        cancelled_ = true;
+        return true;
+    }
     const auto now = Clock::now();
     if (!force && now - impl_->last_poll < kPollInterval) return false;
     impl_->last_poll = now;
@@ -216,11 +232,18 @@ Answer CopySession::ask_overwrite(const std::string& source, const std::string& 
                destination_is_older(q.destination_stat.st_mtim, q.source_stat.st_mtim);
     };
     if (!q.destination_exists) {
+        // Nothing to lose: once Only-new is chosen a missing target is simply copied.
         if (level != 2) return Answer::proceed;
+        if (only_new_) return Answer::yes;
     } else if (q.source_exists && only_new_) {
         return older() ? Answer::yes : Answer::skip;
     } else if (level != 1 && level != 2) {
         return Answer::proceed;
+    }
+    // A program that is shutting down asks nothing: it stops.
+    if (terminating()) {
+        cancelled_ = true;
+        return Answer::cancel;
     }
     const Choice c = hooks_.ask_overwrite ? hooks_.ask_overwrite(q) : Choice::yes;
     switch (c) {
@@ -311,14 +334,17 @@ int CopySession::copy_found(const std::string& source, const std::string& destin
         return kCopySameFile;
     }
     if (S_ISDIR(sst.st_mode)) return kCopyDone;  // directories go through the tree walk
-    if (dst_present && answer != Answer::all && answer != Answer::yes &&
-        options_.confirm_overwrite) {
-        answer = ask_overwrite(src, dst, 1, (mode & kCopyContinueForm) != 0);
-        if (mode & kCopyRemember) remembered_ = answer;
+    // Only All and Yes stand without a question; Skip, No and what Only-new decided were
+    // about one existing target, and a missing target is always copied.
+    if (answer != Answer::all && answer != Answer::yes) {
+        answer = dst_present && options_.confirm_overwrite
+                     ? ask_overwrite(src, dst, 1, (mode & kCopyContinueForm) != 0)
+                     : Answer::proceed;
+        if (mode & kCopyRemember) remembered_ = carried(answer);
     }
     const Answer decided = answer;
     // Yes covers this one file; only All carries on to the next without asking.
-    if (answer == Answer::yes) answer = Answer::proceed;
+    answer = carried(decided);
     switch (decided) {
         case Answer::skip:
             if (!(mode & kCopyQuiet) && hooks_.progress) {
@@ -354,6 +380,10 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
     }
     if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES &&
         !options_.overwrite_read_only) {
+        if (terminating()) {
+            cancelled_ = true;
+            return kCopyCancelled;
+        }
         const Choice c = hooks_.ask_read_only ? hooks_.ask_read_only(dst) : Choice::no;
         if (c != Choice::all && c != Choice::yes) {
             im.last_error = EACCES;
@@ -456,6 +486,49 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
 
     int result = kCopyDone;
     int err = 0;
+    // One piece of at most `want` bytes at `pos`: the bytes copied, 0 at the end of the
+    // data, -1 after a failure (result and err say which).
+    const auto copy_piece = [&](std::uint64_t pos, std::size_t want, bool range) -> ssize_t {
+        if (range) {
+            loff_t in_off = static_cast<loff_t>(pos), out_off = static_cast<loff_t>(pos);
+            const ssize_t n = copy_file_range(in.fd(), &in_off, out.fd(), &out_off, want, 0);
+            if (n >= 0) return n;
+            if (write_error(errno)) {
+                err = errno;
+                result = kCopyWriteError;
+                return -1;
+            }
+            im.range_works = false;  // read and write below tell the rest apart
+        }
+        if (im.buffer.empty()) im.buffer.resize(kBufferSize);
+        const std::size_t part = std::min(want, im.buffer.size());
+        const ssize_t n = pread(in.fd(), im.buffer.data(), part, static_cast<off_t>(pos));
+        if (n < 0) {
+            err = errno;
+            result = kCopyReadError;
+            return -1;
+        }
+        std::size_t written = 0;
+        while (written < static_cast<std::size_t>(n)) {
+            const ssize_t w =
+                pwrite(out.fd(), im.buffer.data() + written, static_cast<std::size_t>(n) - written,
+                       static_cast<off_t>(pos + written));
+            if (w <= 0) {
+                err = w < 0 ? errno : ENOSPC;
+                result = kCopyWriteError;
+                return -1;
+            }
+            written += static_cast<std::size_t>(w);
+        }
+        return n;
+    };
+    // After every piece: the progress report (the window throttles itself) and the cancel
+    // check, so that a cancel is seen within one piece of a large file.
+    const auto piece_done = [&](std::uint64_t pos) {
+        advance(pos, 0);
+        if (poll_cancel(true)) result = kCopyCancelled;
+    };
+
     bool copied = false;
     if (im.clone_works && size > 0) {
         if (ioctl(out.fd(), FICLONE, in.fd()) == 0) {
@@ -485,40 +558,8 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
         while (pos < end && result == kCopyDone) {
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(end - pos, kRangeChunk));
-            ssize_t n = -1;
-            if (im.range_works) {
-                loff_t in_off = static_cast<loff_t>(pos), out_off = static_cast<loff_t>(pos);
-                n = copy_file_range(in.fd(), &in_off, out.fd(), &out_off, want, 0);
-                if (n < 0 && write_error(errno)) {
-                    err = errno;
-                    result = kCopyWriteError;
-                    break;
-                }
-                if (n < 0) im.range_works = false;  // read and write below tell the rest apart
-            }
-            if (n < 0) {
-                if (im.buffer.empty()) im.buffer.resize(kBufferSize);
-                const std::size_t part = std::min(want, im.buffer.size());
-                n = pread(in.fd(), im.buffer.data(), part, static_cast<off_t>(pos));
-                if (n < 0) {
-                    err = errno;
-                    result = kCopyReadError;
-                    break;
-                }
-                std::size_t written = 0;
-                while (written < static_cast<std::size_t>(n)) {
-                    const ssize_t w = pwrite(out.fd(), im.buffer.data() + written,
-                                             static_cast<std::size_t>(n) - written,
-                                             static_cast<off_t>(pos + written));
-                    if (w <= 0) {
-                        err = w < 0 ? errno : ENOSPC;
-                        result = kCopyWriteError;
-                        break;
-                    }
-                    written += static_cast<std::size_t>(w);
-                }
-                if (result != kCopyDone) break;
-            }
+            const ssize_t n = copy_piece(pos, want, im.range_works);
+            if (n < 0) break;
             if (n == 0) {
                 // The file ended before its size: it may still be growing over a network.
                 if (++retry >= kReadRetries) {
@@ -527,18 +568,29 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
                     break;
                 }
                 advance(pos, retry + 1);
+                if (poll_cancel(false)) result = kCopyCancelled;
                 continue;
             }
             retry = 0;
             pos += static_cast<std::uint64_t>(n);
-            if (Clock::now() - im.last_poll >= kPollInterval) {
-                advance(pos, 0);
-                if (poll_cancel(true)) result = kCopyCancelled;
-            }
+            piece_done(pos);
         }
         offset = end;
     }
-    if (result == kCopyDone && sparse && ftruncate(out.fd(), static_cast<off_t>(size)) != 0) {
+    // The size is only what the file said when it was opened: the data goes on to its end,
+    // as with the files of /proc that say 0 and a file that grew meanwhile. A size of 0
+    // proves nothing about copy_file_range, which may copy nothing from such files.
+    std::uint64_t data_end = size;
+    const bool range_tail = im.range_works && size > 0;
+    while (!copied && result == kCopyDone) {
+        const ssize_t n = copy_piece(data_end, kRangeChunk, range_tail && im.range_works);
+        if (n <= 0) break;
+        data_end += static_cast<std::uint64_t>(n);
+        progress.size = data_end;
+        piece_done(data_end);
+    }
+    if (result == kCopyDone && sparse && data_end == size &&
+        ftruncate(out.fd(), static_cast<off_t>(size)) != 0) {
         err = errno;
         result = kCopyWriteError;
     }
@@ -563,7 +615,7 @@ int CopySession::copy_one(const std::string& src, const std::string& dst, unsign
     }
     if (result == kCopyDone) {
         if (im.space_free > needed) im.space_free -= needed;
-        advance(size, 0);
+        advance(data_end, 0);
         return kCopyDone;
     }
     out.close();
@@ -702,8 +754,16 @@ int CopySession::walk(const std::string& directory, const std::string& target, b
             }
         }
     }
+    // What was made must be a directory that can be looked at: it is where the files go,
+    // and the copy must know it so as never to walk into it.
     struct stat target_st;
-    stat(target.c_str(), &target_st);
+    const bool target_seen = stat(target.c_str(), &target_st) == 0;
+    if (!target_seen || !S_ISDIR(target_st.st_mode)) {
+        impl_->last_error = target_seen ? ENOTDIR : errno;
+        report(sformat("\nCritical error creating directory %s", target.c_str()));
+        cancelled_ = true;
+        return kCopyDestinationError;
+    }
 
     int last = kCopyDone;
     for (const Item& item : files) {
@@ -715,9 +775,10 @@ int CopySession::walk(const std::string& directory, const std::string& target, b
         int r;
         if (S_ISLNK(item.st.st_mode) || !S_ISREG(item.st.st_mode)) {
             Answer answer = remembered_;
-            if (answer != Answer::all && answer != Answer::yes && options_.confirm_overwrite) {
-                answer = ask_overwrite(source, dest, 1, false);
-                remembered_ = answer;
+            if (answer != Answer::all && answer != Answer::yes) {
+                answer = options_.confirm_overwrite ? ask_overwrite(source, dest, 1, false)
+                                                    : Answer::proceed;
+                remembered_ = carried(answer);
             }
             if (answer == Answer::skip)
                 r = kCopySkipped;
@@ -745,7 +806,8 @@ int CopySession::walk(const std::string& directory, const std::string& target, b
             cancelled_ = true;
         } else if (r == kCopySourceError || r == kCopyDestinationError || r == kCopySameFile ||
                    r == kCopyReadError) {
-            if (hooks_.stop_after_error && hooks_.stop_after_error(r)) cancelled_ = true;
+            if (terminating() || (hooks_.stop_after_error && hooks_.stop_after_error(r)))
+                cancelled_ = true;
         } else {
             cancelled_ = true;
         }

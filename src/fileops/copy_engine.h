@@ -84,7 +84,9 @@ struct CopyHooks {
     // After a failed file inside a tree walk: true stops the walk (" Cancel operation ? ").
     std::function<bool(int result)> stop_after_error;
     std::function<void(const CopyProgress&)> progress;
-    // Polled after each file and at most 20 times a second inside one; true cancels.
+    // Polled after each file and after each piece (a few MB) of one; true cancels. While
+    // the program is shutting down (SIGTERM, SIGHUP) the engine cancels by itself and
+    // calls none of the questions, the error check or the reporter.
     std::function<bool()> cancel_requested;
     // Every message the engine has for the user, with its exact text.
     std::function<void(const std::string& message)> report;

@@ -10,6 +10,7 @@
 #include "fileops/delete_tree.h"
 #include "panels/cursor_move.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "ui/colors.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
@@ -167,11 +168,12 @@ DeleteResult group_delete(Panel& panel, const DeleteCommandHooks& hooks) {
             const EntryNode& node = panel.entries[i];
             if (!node.selected() || !deletable(node)) continue;
             status.show("Delete " + node.name());
-            if (confirm && !askContinue()) break;
+            // A program shutting down asks nothing more and stops between entries.
+            if (signals::terminate_requested() || (confirm && !askContinue())) break;
             bool cancelled = false;
             gone[i] = delete_one(panel, node, hooks, false, cancelled);
             any = any || gone[i];
-            if (cancelled || breakIn()) break;
+            if (cancelled || signals::terminate_requested() || breakIn()) break;
         }
     }
     if (!any) return {};

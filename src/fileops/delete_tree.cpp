@@ -8,14 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "config/setup_file.h"
+#include "platform/signals.h"
 #include "text/format.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
@@ -108,15 +111,48 @@ bool nameless(const std::string& name) {
 
 TreeDelete::TreeDelete(DeleteHooks hooks) : hooks_(std::move(hooks)), root_(geteuid() == 0) {}
 
+// One directory of a walk.
+struct TreeDelete::Frame {
+    std::string name;          // its name in the directory above
+    std::size_t path_len = 0;  // the length of the walk's path above it
+    dev_t dev = 0;
+    ino_t ino = 0;
+    DirHandle dir;  // null while closed to keep the descriptors few
+    bool removed_any = false;
+    bool failed_any = false;
+    int passes = 0;
+    // Names that stay (their failure has been reported): a directory read again from its
+    // start after being closed does not try them twice.
+    std::vector<std::string> kept;
+
+    void next_pass() {
+        rewinddir(dir.get());
+        removed_any = failed_any = false;
+        kept.clear();
+    }
+    void settled(const char* entry, bool gone) {
+        if (gone) {
+            removed_any = true;
+        } else {
+            failed_any = true;
+            kept.emplace_back(entry);
+        }
+    }
+};
+
 bool TreeDelete::stop() {
-    if (!counts_.cancelled && hooks_.cancel && hooks_.cancel()) counts_.cancelled = true;
+    // A program shutting down stops at once, without the break-in question.
+    if (!counts_.cancelled &&
+        (signals::terminate_requested() || (hooks_.cancel && hooks_.cancel())))
+        counts_.cancelled = true;
     return counts_.cancelled;
 }
 
-bool TreeDelete::same_file_system(int fd) {
+bool TreeDelete::same_file_system(int fd, struct stat* out) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return false;
     if (!device_) device_ = st.st_dev;
+    if (out) *out = st;
     return st.st_dev == *device_;
 }
 
@@ -142,51 +178,9 @@ bool TreeDelete::remove_file_at(int parent, const char* name, unsigned char type
     return true;
 }
 
-bool TreeDelete::remove_at(int parent, const char* name, unsigned char type,
-                           const std::string& dir) {
-    if (type == DT_UNKNOWN) {
-        struct stat st {};
-        if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) return true;
-            fail(DeleteFailure::File, child_path(dir, name), errno);
-            return false;
-        }
-        type = type_of(st.st_mode);
-    }
-    if (type == DT_DIR) return remove_directory_at(parent, name, dir);
-    return remove_file_at(parent, name, type, dir);
-}
-
-TreeDelete::Pass TreeDelete::clear_directory(DIR* dir, const std::string& path,
-                                             bool directories_only) {
-    Pass pass;
-    const int fd = dirfd(dir);
-    for (;;) {
-        errno = 0;
-        const dirent* e = readdir(dir);
-        if (!e) {
-            if (errno != 0) pass.failed_any = true;
-            break;
-        }
-        if (is_dot_or_dotdot(e->d_name)) continue;
-        unsigned char type = e->d_type;
-        if (directories_only && type == DT_UNKNOWN) {
-            struct stat st {};
-            if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = type_of(st.st_mode);
-        }
-        if (directories_only && type != DT_DIR) continue;
-        if (stop()) break;
-        const bool gone = remove_at(fd, e->d_name, type, path);
-        (gone ? pass.removed_any : pass.failed_any) = true;
-        if (counts_.cancelled) break;
-    }
-    return pass;
-}
-
 bool TreeDelete::remove_directory_at(int parent, const char* name, const std::string& parent_path) {
     const std::string path = child_path(parent_path, name);
-    const DirHandle dir = open_directory(parent, name, O_NOFOLLOW);
+    DirHandle dir = open_directory(parent, name, O_NOFOLLOW);
     if (!dir) {
         const int err = errno;
         if (err == ENOENT) return true;
@@ -200,28 +194,141 @@ bool TreeDelete::remove_directory_at(int parent, const char* name, const std::st
         fail(DeleteFailure::Directory, path, err);
         return false;
     }
-    if (!same_file_system(dirfd(dir.get()))) {
+    struct stat st {};
+    if (!same_file_system(dirfd(dir.get()), &st)) {
         fail(DeleteFailure::Directory, path, EXDEV);
         return false;
     }
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-        if (pass > 0) rewinddir(dir.get());
-        const Pass done = clear_directory(dir.get(), path, false);
-        if (counts_.cancelled) return false;
-        if (done.failed_any) break;
-        if (unlinkat(parent, name, AT_REMOVEDIR) == 0) {
+    Frame root;
+    root.name = name;
+    root.dev = st.st_dev;
+    root.ino = st.st_ino;
+    root.dir = std::move(dir);
+    return walk(parent, std::move(root), path, true, false);
+}
+
+// Depth first without recursion. Only the deepest directories stay open; one closed on
+// the way down is opened again through ".." when its last child is done, and must be
+// the directory that was left (device and inode), or the walk ends there.
+bool TreeDelete::walk(int parent, Frame root, std::string path, bool remove_root,
+                      bool directories_only) {
+    std::vector<Frame> stack;
+    stack.push_back(std::move(root));
+    std::size_t open_count = 1;
+    const auto close_shallowest = [&] {
+        for (std::size_t i = 0; i + 1 < stack.size(); ++i) {
+            if (stack[i].dir) {
+                stack[i].dir.reset();
+                --open_count;
+                return;
+            }
+        }
+    };
+    for (;;) {
+        Frame& f = stack.back();
+        const bool at_root = stack.size() == 1;
+        const int fd = dirfd(f.dir.get());
+        errno = 0;
+        if (const dirent* e = readdir(f.dir.get())) {
+            const char* name = e->d_name;
+            if (is_dot_or_dotdot(name)) continue;
+            if (!f.kept.empty() && std::find(f.kept.begin(), f.kept.end(), name) != f.kept.end())
+                continue;
+            unsigned char type = e->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st {};
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    if (at_root && directories_only) continue;
+                    if (stop()) return false;
+                    const int err = errno;
+                    if (err != ENOENT) fail(DeleteFailure::File, child_path(path, name), err);
+                    f.settled(name, err == ENOENT);
+                    continue;
+                }
+                type = type_of(st.st_mode);
+            }
+            if (at_root && directories_only && type != DT_DIR) continue;
+            if (stop()) return false;
+            if (type != DT_DIR) {
+                f.settled(name, remove_file_at(fd, name, type, path));
+                continue;
+            }
+            DirHandle child = open_directory(fd, name, O_NOFOLLOW);
+            if (!child) {
+                // As for the walk's own directory: gone, or no longer a directory.
+                f.settled(name, remove_directory_at(fd, name, path));
+                continue;
+            }
+            struct stat st {};
+            if (!same_file_system(dirfd(child.get()), &st)) {
+                fail(DeleteFailure::Directory, child_path(path, name), EXDEV);
+                f.settled(name, false);
+                continue;
+            }
+            Frame next;
+            next.name = name;
+            next.path_len = path.size();
+            next.dev = st.st_dev;
+            next.ino = st.st_ino;
+            next.dir = std::move(child);
+            if (path.empty() || path.back() != '/') path += '/';
+            path += name;
+            stack.push_back(std::move(next));
+            if (++open_count > kMaxOpenDirectories) close_shallowest();
+            continue;
+        }
+        if (errno != 0) f.failed_any = true;
+
+        // One pass over f is complete.
+        if (at_root && !remove_root) {
+            if (f.failed_any) return false;
+            if (!f.removed_any || ++f.passes >= kMaxPasses) return true;
+            f.next_pass();
+            continue;
+        }
+        int parent_fd = parent;
+        if (!at_root) {
+            Frame& up = stack[stack.size() - 2];
+            if (!up.dir) {
+                const std::string up_path = path.substr(0, f.path_len);
+                DirHandle again = open_directory(fd, "..", O_NOFOLLOW);
+                struct stat st {};
+                if (!again || fstat(dirfd(again.get()), &st) != 0 || st.st_dev != up.dev ||
+                    st.st_ino != up.ino) {
+                    fail(DeleteFailure::Directory, up_path, again ? ESTALE : errno);
+                    return false;
+                }
+                up.dir = std::move(again);
+                if (++open_count > kMaxOpenDirectories) close_shallowest();
+            }
+            parent_fd = dirfd(up.dir.get());
+        }
+        bool gone = false;
+        if (f.failed_any) {
+            fail(DeleteFailure::Directory, path, ENOTEMPTY);
+        } else if (unlinkat(parent_fd, f.name.c_str(), AT_REMOVEDIR) == 0) {
             ++counts_.directories;
             if (hooks_.progress) hooks_.progress(counts_);
-            return true;
+            gone = true;
+        } else {
+            const int err = errno;
+            const bool not_empty = err == ENOTEMPTY || err == EEXIST;
+            if (err == ENOENT) {
+                gone = true;
+            } else if (not_empty && f.removed_any && ++f.passes < kMaxPasses) {
+                f.next_pass();  // names removed under the listing, or new ones
+                continue;
+            } else {
+                fail(DeleteFailure::Directory, path, not_empty ? ENOTEMPTY : err);
+            }
         }
-        const int err = errno;
-        if (err == ENOENT) return true;
-        if ((err == ENOTEMPTY || err == EEXIST) && done.removed_any) continue;
-        fail(DeleteFailure::Directory, path, err);
-        return false;
+        if (at_root) return gone;
+        const std::string name = std::move(f.name);
+        path.resize(f.path_len);
+        stack.pop_back();
+        --open_count;
+        stack.back().settled(name.c_str(), gone);
     }
-    fail(DeleteFailure::Directory, path, ENOTEMPTY);
-    return false;
 }
 
 bool TreeDelete::remove_tree(const std::string& path) {
@@ -271,20 +378,19 @@ bool TreeDelete::remove_file(const std::string& path) {
 
 bool TreeDelete::remove_subtrees(const std::string& dir) {
     // The directory itself is where the user stands: it may be reached through links.
-    const DirHandle handle = open_directory(AT_FDCWD, dir.c_str(), 0);
+    DirHandle handle = open_directory(AT_FDCWD, dir.c_str(), 0);
     if (!handle) {
         fail(DeleteFailure::Directory, dir, errno);
         return false;
     }
     device_.reset();
-    same_file_system(dirfd(handle.get()));
-    for (int pass = 0; pass < kMaxPasses; ++pass) {
-        if (pass > 0) rewinddir(handle.get());
-        const Pass done = clear_directory(handle.get(), dir, true);
-        if (counts_.cancelled || done.failed_any) return false;
-        if (!done.removed_any) return true;
-    }
-    return true;
+    struct stat st {};
+    same_file_system(dirfd(handle.get()), &st);
+    Frame root;
+    root.dev = st.st_dev;
+    root.ino = st.st_ino;
+    root.dir = std::move(handle);
+    return walk(AT_FDCWD, std::move(root), dir, false, true);
 }
 
 // ---- The screen forms --------------------------------------------------------------
@@ -327,7 +433,9 @@ private:
     Clock::time_point last_{};
 };
 
+// While the program shuts down no message waits for a key.
 void report_failure(DeleteFailure kind, const std::string& path) {
+    if (signals::terminate_requested()) return;
     if (kind == DeleteFailure::File) {
         showMessagef("Error : File %s not deleted !", path.c_str());
     } else {
@@ -338,7 +446,7 @@ void report_failure(DeleteFailure kind, const std::string& path) {
 DeleteHooks screen_hooks(DeleteBox* box) {
     DeleteHooks hooks;
     hooks.delete_read_only = preference(Pref::DeleteReadOnly) != 0;
-    hooks.cancel = [] { return breakIn(); };
+    hooks.cancel = [] { return signals::terminate_requested() || breakIn(); };
     if (box) hooks.progress = [box](const DeleteCounts& c) { box->show(c, false); };
     hooks.failed = [](DeleteFailure kind, const std::string& path, int) {
         report_failure(kind, path);
@@ -347,6 +455,7 @@ DeleteHooks screen_hooks(DeleteBox* box) {
 }
 
 void show_summary(const DeleteCounts& c) {
+    if (signals::terminate_requested()) return;
     showMessagef("%llu Files and %llu Directories deleted !",
                  static_cast<unsigned long long>(c.files),
                  static_cast<unsigned long long>(c.directories));

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -53,20 +55,23 @@ public:
 
     const DeleteCounts& counts() const { return counts_; }
 
+    // At most this many directories of one walk are open at a time, however deep the
+    // tree: a directory closed on the way down is opened again through ".." of its child
+    // on the way back up, and must still be the same directory.
+    static constexpr std::size_t kMaxOpenDirectories = 16;
+
 private:
-    struct Pass {
-        bool removed_any = false;
-        bool failed_any = false;
-    };
+    struct Frame;
     bool stop();
-    bool remove_at(int parent, const char* name, unsigned char type, const std::string& path);
     bool remove_file_at(int parent, const char* name, unsigned char type, const std::string& path);
     bool remove_directory_at(int parent, const char* name, const std::string& parent_path);
-    Pass clear_directory(DIR* dir, const std::string& path, bool directories_only);
+    // Empties the directory open in `root` (below `parent`, which stays open) and, with
+    // `remove_root`, removes it; with `directories_only` its own files and links stay.
+    bool walk(int parent, Frame root, std::string path, bool remove_root, bool directories_only);
     void fail(DeleteFailure kind, const std::string& path, int error);
     // The walk stays on the file system it started on: a directory mounted inside the
     // tree is reported, never entered.
-    bool same_file_system(int fd);
+    bool same_file_system(int fd, struct stat* st = nullptr);
 
     DeleteHooks hooks_;
     DeleteCounts counts_;

@@ -3,10 +3,12 @@
 // commands of a panel, checked on disk.
 #include "fileops/copy_dialogs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -200,6 +202,80 @@ TEST_F(CopyDialogFixture, CopyGroupCopiesTheSelectionWithQuestions) {
     struct stat st;
     EXPECT_NE(stat((right + "/c").c_str(), &st), 0);
     EXPECT_EQ(waits, 0);
+}
+
+// x1, x2, x3 and the directory sub (with inner) copied where x3 is already, newer: what
+// is answered about x3 or before it never keeps a missing file from being copied.
+TEST_F(CopyDialogFixture, CopyGroupAnswersLeaveMissingFilesToBeCopied) {
+    set_pref(Pref::ConfirmOverwrite, 1);
+    struct Case {
+        const char* name;
+        const char* keys;  // destination, mask, " With confirmation ? ", the answers
+        const char* x3;
+    };
+    const Case cases[] = {
+        {"Only new at x3", "Enter Enter n e", "old x3"},
+        {"All at the first question of every file", "Enter Enter y a", "new x3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string left = dir / "left", right = dir / "right";
+        for (const char* n : {"x1", "x2", "x3"})
+            dir.write(std::string("left/") + n, std::string("new ") + n);
+        dir.write("left/sub/inner", "inner");
+        dir.write("right/x3", "old x3");
+        const struct timespec later[2] = {{time(nullptr) + 86400, 0}, {time(nullptr) + 86400, 0}};
+        utimensat(AT_FDCWD, (right + "/x3").c_str(), later, 0);
+        Panel a, b;
+        make_panels(a, b, left, right, {{"x1", true}, {"x2", true}, {"x3", true}, {"sub", true}});
+        ui.keys(c.keys);
+        EXPECT_TRUE(group_copy(a));
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(read_file(right + "/x1"), "new x1");
+        EXPECT_EQ(read_file(right + "/x2"), "new x2");
+        EXPECT_EQ(read_file(right + "/x3"), c.x3);
+        EXPECT_EQ(read_file(right + "/sub/inner"), "inner");
+        waits = 0;
+    }
+}
+
+// While the overwrite question waits, the progress window names the file asked about.
+TEST_F(CopyDialogFixture, CopyProgressNamesTheFileAskedAbout) {
+    set_pref(Pref::ConfirmOverwrite, 1);
+    const std::string left = tmp / "left", right = tmp / "right";
+    write("left/x1", "x1");
+    write("left/x3", "x3");
+    write("right/x3", "old");
+    Panel a, b;
+    make_panels(a, b, left, right, {{"x1", true}, {"x3", true}});
+    on_wait = [&] {
+        EXPECT_TRUE(ui.console.find_text(" FILE EXISTS !, Copy file ? "));
+        // The window's source row (the question's own reads " Source : ").
+        const auto at = ui.console.find_text("Source: ");
+        ASSERT_TRUE(at);
+        EXPECT_NE(ui.row(at->y).find("/left/x3 "), std::string::npos) << ui.row(at->y);
+    };
+    ui.keys("Enter n");  // the question then gets Esc
+    EXPECT_TRUE(group_copy(a));
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(read_file(right + "/x3"), "old");
+}
+
+// The copy command on ".." does nothing and asks nothing.
+TEST_F(CopyDialogFixture, CopyOfTheParentEntryDoesNothing) {
+    const std::string left = tmp / "left", right = tmp / "right";
+    write("left/f", "file");
+    mkdir(right.c_str(), 0755);
+    Panel a, b;
+    make_panels(a, b, left, right, {{"f", false}});
+    a.cursor_index = 0;
+    ASSERT_TRUE(a.cursor_node()->is_parent());
+    EXPECT_FALSE(copy_entry(a));
+    EXPECT_EQ(waits, 0);
+    struct stat st;
+    EXPECT_NE(stat((right + "/left").c_str(), &st), 0);
+    EXPECT_NE(stat((right + "/f").c_str(), &st), 0);
 }
 
 TEST_F(CopyDialogFixture, CopyGroupMoveRemovesMovedEntries) {

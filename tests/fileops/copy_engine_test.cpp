@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fileops/short_name.h"
+#include "platform/signals.h"
 #include "test_support.h"
 
 namespace vx {
@@ -117,6 +118,20 @@ mode_t current_umask() {
     return m;
 }
 
+// Everything up to the first line feed, and the number of lines.
+std::pair<std::string, long> first_line_and_count(const std::string& text) {
+    return {text.substr(0, text.find('\n')), std::count(text.begin(), text.end(), '\n')};
+}
+
+// The program is shutting down (a SIGTERM arrived) for as long as this lives.
+struct ShutdownRequested {
+    ShutdownRequested() {
+        signals::install();
+        raise(SIGTERM);
+    }
+    ~ShutdownRequested() { signals::reset_flags_for_tests(); }
+};
+
 bool has_temp_file(const std::string& dir) {
     for (const auto& n : names_in(dir))
         if (n.find(".vx-") != std::string::npos) return true;
@@ -170,6 +185,57 @@ TEST_F(CopyFixture, CopyOverwriteAnswersDecidePerFile) {
     }
 }
 
+// data (x1 ... x6) copied where x3 is already, newer than the source, and x5, older:
+// an answer decides about an existing target only, never about the files still missing
+// there, in a tree copy as in a copy of several names.
+TEST_F(CopyFixture, CopyAnswersDecideOnlyAboutExistingTargets) {
+    struct Case {
+        const char* name;
+        Choice at_x3, at_x5;
+        const char* expected;  // x1 ... x6: N new, O old or missing
+        std::size_t asked;
+    };
+    const Case cases[] = {
+        {"only new", Choice::only_new, Choice::only_new, "NNONNN", 1},
+        {"skip", Choice::skip, Choice::skip, "NNONON", 2},
+        {"no", Choice::no, Choice::no, "NNONON", 2},
+        {"all", Choice::all, Choice::all, "NNNNNN", 1},
+        {"yes", Choice::yes, Choice::yes, "NNNNNN", 2},
+    };
+    const std::vector<std::string> names = {"x1", "x2", "x3", "x4", "x5", "x6"};
+    const std::string data = src + "/data";
+    mkdir(data.c_str(), 0755);
+    for (const std::string& n : names) write(data + "/" + n, "new " + n);
+    for (const bool tree : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tree ? "tree, " : "names, ") + c.name);
+            const std::string target = dst + "/data";
+            std::filesystem::remove_all(target);
+            mkdir(target.c_str(), 0755);
+            write(target + "/x3", "old x3");
+            set_mtime(target + "/x3", 2099, 1, 1);
+            write(target + "/x5", "old x5");
+            set_mtime(target + "/x5", 2001, 1, 1);
+            std::size_t asked = 0;
+            auto hooks = script.hooks();
+            hooks.ask_overwrite = [&](const OverwriteQuestion& q) {
+                ++asked;
+                return q.destination == target + "/x3" ? c.at_x3 : c.at_x5;
+            };
+            CopySession s(hooks, {});
+            if (tree)
+                EXPECT_EQ(s.copy_tree(data, "*.*", dst, false), kCopyDone);
+            else
+                s.copy_names(data, names, target, kCopyIntoDirectory | kCopyRemember);
+            std::string got;
+            for (const std::string& n : names)
+                got += read_file(target + "/" + n) == "new " + n ? 'N' : 'O';
+            EXPECT_EQ(got, c.expected);
+            EXPECT_EQ(asked, c.asked);
+        }
+    }
+}
+
 TEST_F(CopyFixture, CopyOverwriteQuestionCarriesBothFiles) {
     write(src + "/a", "12345");
     write(dst + "/a", "xy");
@@ -212,6 +278,23 @@ TEST_F(CopyFixture, CopyOnlyNewComparesRealTimes) {
     EXPECT_EQ(read_file(dst + "/same"), "dest, same time");
     EXPECT_FALSE(destination_is_older({100, 5}, {100, 5}));
     EXPECT_TRUE(destination_is_older({100, 4}, {100, 5}));
+}
+
+// Files that say they are empty but are not (those of /proc) are copied to their end; an
+// empty file stays empty.
+TEST_F(CopyFixture, CopyReadsToTheEndWhateverTheSizeSays) {
+    const std::string empty = write(src + "/empty", "");
+    for (const std::string& from :
+         {std::string("/proc/self/status"), std::string("/proc/cpuinfo"), empty}) {
+        SCOPED_TRACE(from);
+        const std::string to = dst + "/copy";
+        auto s = session();
+        EXPECT_EQ(s.copy_file(from, to, 0), kCopyDone);
+        const std::string copied = read_file(to);
+        EXPECT_EQ(copied.empty(), from == empty);
+        EXPECT_EQ(first_line_and_count(copied), first_line_and_count(read_file(from)));
+        unlink(to.c_str());
+    }
 }
 
 TEST_F(CopyFixture, CopyWithoutConfirmationReplacesAndKeepsTime) {
@@ -355,6 +438,70 @@ TEST_F(CopyFixture, CopyCancelledMidFileKeepsOldDestination) {
     EXPECT_LT(done_at_cancel, big.size());
     EXPECT_EQ(read_file(dst + "/big"), "0123456789");
     EXPECT_EQ(read_file(src + "/big").size(), big.size());
+    EXPECT_FALSE(has_temp_file(dst));
+}
+
+// A cancel while a large file is copied or moved is seen within one piece of it (a few
+// MB); the hidden temporary file goes, the old target and the source stay as they were.
+TEST_F(CopyFixture, CopyCancelInsideALargeFileIsSeenAtOnce) {
+    constexpr std::uint64_t kSize = 64 << 20, kCancelAt = 16 << 20, kPiece = 8 << 20;
+    struct stat shm_st, tmp_st;
+    const bool other_fs = stat("/dev/shm", &shm_st) == 0 &&
+                          stat(tmp.path().c_str(), &tmp_st) == 0 && shm_st.st_dev != tmp_st.st_dev;
+    for (const bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move to another file system" : "copy");
+        if (move && !other_fs) {
+            ADD_FAILURE() << "/dev/shm is not another file system here";
+            continue;
+        }
+        std::string from_dir = src;
+        if (move) {
+            from_dir = "/dev/shm/vx-cancel-XXXXXX";
+            ASSERT_NE(mkdtemp(from_dir.data()), nullptr);
+        }
+        const std::string from = write(from_dir + "/big", std::string(kSize, 'b'));
+        write(dst + "/big", "0123456789");
+        std::uint64_t last_done = 0, done_at_cancel = 0;
+        auto hooks = script.hooks();
+        hooks.progress = [&](const CopyProgress& p) { last_done = p.done; };
+        hooks.cancel_requested = [&] {
+            if (last_done < kCancelAt) return false;
+            if (done_at_cancel == 0) done_at_cancel = last_done;
+            return true;
+        };
+        CopyOptions o;
+        o.confirm_overwrite = false;
+        CopySession s(hooks, o);
+        const int r = move ? s.move_entry(from, dst, true) : s.copy_file(from, dst + "/big", 0);
+        EXPECT_EQ(r, kCopyCancelled);
+        EXPECT_GE(done_at_cancel, kCancelAt);
+        EXPECT_LT(done_at_cancel, kCancelAt + kPiece);
+        EXPECT_TRUE(read_file(dst + "/big") == "0123456789");
+        EXPECT_EQ(lstat_of(from).st_size, static_cast<off_t>(kSize));
+        EXPECT_FALSE(has_temp_file(dst));
+        if (move) std::filesystem::remove_all(from_dir);
+    }
+}
+
+// While the program shuts down, a copy asks nothing and tells nothing: it stops, and
+// leaves neither a temporary file nor a changed target.
+TEST_F(CopyFixture, CopyWhileShuttingDownAsksAndTellsNothing) {
+    write(src + "/a", "new a");
+    write(dst + "/a", "old a");
+    write(src + "/b", "new b");
+    mkdir((src + "/tree").c_str(), 0755);
+    write(src + "/tree/f", "new f");
+    ShutdownRequested shutdown;
+    auto s = session();
+    EXPECT_EQ(s.copy_file(src + "/a", dst + "/a", 0), kCopyCancelAnswer);
+    EXPECT_EQ(s.copy_file(src + "/b", dst + "/b", 0), kCopyCancelled);
+    EXPECT_NE(s.copy_tree(src + "/tree", "*.*", dst, false), kCopyDone);
+    EXPECT_TRUE(s.cancelled());
+    EXPECT_TRUE(script.asked.empty());
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_EQ(read_file(dst + "/a"), "old a");
+    EXPECT_FALSE(fs_exists(dst + "/b"));
+    EXPECT_FALSE(fs_exists(dst + "/tree/f"));
     EXPECT_FALSE(has_temp_file(dst));
 }
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +22,7 @@
 #include "fileops/delete_commands.h"
 #include "fileops/delete_tree.h"
 #include "panels/directory_reader.h"
+#include "platform/signals.h"
 #include "test_support.h"
 #include "ui/message_box.h"
 
@@ -252,6 +255,58 @@ TEST(DeleteTree, LockedDirectoryIsReportedAndLeftAsItWas) {
     }));
 }
 
+// A chain of 3,000 directories, each with a file, goes under a limit of 64 descriptors.
+// Eight read-only files one level down stay, reported once each however often their
+// directory is read again, with the two directories that hold them; with the
+// preference they go too.
+TEST(DeleteTree, DeepTreeGoesWithFewDescriptors) {
+    constexpr int kDepth = 3000, kReadOnly = 8;
+    test::TempDir tmp;
+    const std::string work = child_workspace(tmp);
+    EXPECT_TRUE(test::run_unprivileged([&] {
+        const std::string deep = work + "/deep";
+        if (mkdir(deep.c_str(), 0755) != 0) return false;
+        int fd = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level <= kDepth && fd >= 0; ++level) {
+            const int file = openat(fd, "z", O_CREAT | O_WRONLY, 0644);
+            if (file < 0 || close(file) != 0) return false;
+            for (int i = 0; level == 1 && i < kReadOnly; ++i) {
+                const std::string name = "r" + std::to_string(i);
+                const int r = openat(fd, name.c_str(), O_CREAT | O_WRONLY, 0444);
+                if (r < 0 || close(r) != 0) return false;
+            }
+            if (level == kDepth) break;
+            if (mkdirat(fd, "d", 0755) != 0) return false;
+            const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = next;
+        }
+        if (fd < 0 || close(fd) != 0) return false;
+        const struct rlimit lim = {64, 64};
+        if (setrlimit(RLIMIT_NOFILE, &lim) != 0) return false;
+
+        std::vector<Failure> failures;
+        TreeDelete kept(recording(failures));
+        const bool first = !kept.remove_tree(deep) && kept.counts().files == kDepth + 1 &&
+                           kept.counts().directories == kDepth - 1;
+        int read_only = 0;
+        for (const Failure& f : failures)
+            read_only += f.kind == DeleteFailure::File && f.error == EACCES;
+        const bool reported = failures.size() == kReadOnly + 2 && read_only == kReadOnly &&
+                              failures.back().path == deep;
+        if (!first || !reported)
+            std::fprintf(stderr, "kept: %zu failures, %llu files, %llu directories\n",
+                         failures.size(), static_cast<unsigned long long>(kept.counts().files),
+                         static_cast<unsigned long long>(kept.counts().directories));
+
+        std::vector<Failure> none;
+        TreeDelete all(recording(none, true));
+        const bool gone = all.remove_tree(deep) && !present(deep) && none.empty() &&
+                          all.counts().files == kReadOnly && all.counts().directories == 2;
+        return first && reported && gone;
+    }));
+}
+
 // ---- The commands on the screen ------------------------------------------------------
 
 struct DeleteScreen : ::testing::Test {
@@ -413,6 +468,19 @@ TEST_F(DeleteScreen, EscapeAnsweredYesStopsTheTreeDelete) {
     EXPECT_FALSE(delete_tree(tmp / "tree", true));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(saw(0, "0 Files and 0 Directories deleted !")) << seen[0];
+    EXPECT_EQ(names_in(tmp / "tree").size(), 5u);
+}
+
+// While the program shuts down (SIGTERM) a tree delete stops without the break-in
+// question and without the summary.
+TEST_F(DeleteScreen, ShutdownStopsTheTreeDeleteWithoutQuestions) {
+    for (int i = 0; i < 5; ++i) tmp.write("tree/f" + std::to_string(i), "x");
+    signals::install();
+    raise(SIGTERM);
+    const bool gone = delete_tree(tmp / "tree", true);
+    signals::reset_flags_for_tests();
+    EXPECT_FALSE(gone);
+    EXPECT_TRUE(seen.empty()) << seen[0];
     EXPECT_EQ(names_in(tmp / "tree").size(), 5u);
 }
 
