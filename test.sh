@@ -29,6 +29,16 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 (cd build-test && ctest --output-on-failure -j "$jobs") || status=1
 
+# State that leaks from one test into another shows when each binary runs its tests
+# twice in a shuffled order.
+for binary in build-test/tests/*_tests; do
+    [ -f "$binary" ] && [ -x "$binary" ] || continue
+    echo "repeating $(basename "$binary") shuffled"
+    if ! "$binary" --gtest_repeat=2 --gtest_shuffle --gtest_brief=1 >"$binary.repeat.log" 2>&1; then
+        echo "FAILED on repeat: $(basename "$binary")"; tail -n 40 "$binary.repeat.log"; status=1
+    fi
+done
+
 # Fuzzing: a clang build of each libFuzzer target, about 30 seconds each. Each run starts
 # from the target's seeds in tests/fuzz/corpus/<target>/, copied to a scratch corpus (the
 # repository's corpus is never written); what a run finds goes to build-fuzz/artifacts/.
