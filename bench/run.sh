@@ -3,6 +3,7 @@
 # Usage: bench/run.sh [NAME] [disk-dir [tmpfs-dir]]
 #   NAME is a benchmark without "_bench" (read_directory, ...); without it every
 #   benchmark runs in turn. Directories default to /var/tmp and /dev/shm.
+#   startup runs the Release vormix in tmux on disk-dir only.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORMIX_BENCH=ON >/dev/null

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -177,6 +179,88 @@ std::pair<std::string, std::string> split_pattern(const std::string& pattern) {
     return {slash == 0 ? std::string("/") : pattern.substr(0, slash), pattern.substr(slash + 1)};
 }
 
+// One panel a listing is read for, with its own filter and sort.
+struct ReadTarget {
+    Panel& panel;
+    const ReadOptions& options;
+};
+
+// Whether two targets make the same list: same attribute set, mask and sort.
+bool same_list(const ReadTarget& a, const ReadTarget& b) {
+    return attribute_set(a.panel, a.options.show_hidden) ==
+               attribute_set(b.panel, b.options.show_hidden) &&
+           a.panel.mask == b.panel.mask && a.options.sort == b.options.sort;
+}
+
+// Lists the directory of the first target once and gives every target the entries that
+// pass its own attribute set and mask, sorted by its own mode; their marks start clear.
+// A target that would make the same list as an earlier one gets a copy of it. The
+// targets show the same directory; the first one's options decide on the reading box
+// and the Esc question.
+int read_into(std::span<ReadTarget> targets, const ReadOptions& options) {
+    ReadingBox box(options.reading_box);
+    for (ReadTarget& t : targets) reset_for_read(t.panel);
+    query_volume(targets[0].panel, targets[0].options);
+    for (ReadTarget& t : targets.subspan(1)) {
+        if (!t.options.drives) continue;
+        t.panel.drive_info = targets[0].panel.drive_info;
+        t.panel.volume_label = targets[0].panel.volume_label;
+    }
+    // copy_of[i]: the earlier target whose list target i copies, or i itself.
+    std::vector<std::size_t> copy_of(targets.size());
+    std::vector<std::size_t> built;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        copy_of[i] = i;
+        for (const std::size_t j : built) {
+            if (same_list(targets[i], targets[j])) copy_of[i] = j;
+        }
+        if (copy_of[i] == i) built.push_back(i);
+    }
+
+    fs::Listing listing = fs::list_directory(targets[0].panel.path);
+    std::vector<EntryFilter> filters;
+    std::vector<bool> parent_seen(targets.size(), false);
+    for (const std::size_t i : built) {
+        filters.emplace_back(attribute_set(targets[i].panel, targets[i].options.show_hidden),
+                             targets[i].panel.mask);
+    }
+    std::vector<fs::DirEntry>& found = listing.entries;
+    for (const std::size_t i : built) targets[i].panel.entries.reserve(found.size() + 1);
+    while (!found.empty()) {
+        FileEntry e = to_entry(std::move(found.back()));
+        found.pop_back();
+        if (found.size() % 1024 == 0) release_unused_tail(found);
+        // Every list but the last gets a copy; the last one takes the entry itself.
+        for (std::size_t k = 0; k < built.size(); ++k) {
+            if (!filters[k].passes(e)) continue;
+            const std::size_t i = built[k];
+            parent_seen[i] = parent_seen[i] || e.is_parent();
+            append_counted(targets[i].panel, k + 1 == built.size() ? std::move(e) : FileEntry(e));
+        }
+        if (cancelled(options)) break;
+    }
+    found = {};
+
+    for (const std::size_t i : built) {
+        Panel& panel = targets[i].panel;
+        std::reverse(panel.entries.begin(), panel.entries.end());  // back in listing order
+        const bool unreadable = panel.entries.empty() && !listing.ok();
+        if (!parent_seen[i] && (needs_parent(panel) || unreadable))
+            append_counted(panel, parent_entry());
+        sort_as_inserted(panel.entries, targets[i].options.sort);
+        if (panel.entries.empty()) panel.entries.push_back(placeholder({}, kEntryDirectory));
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (copy_of[i] == i) continue;
+        const Panel& from = targets[copy_of[i]].panel;
+        Panel& to = targets[i].panel;
+        to.entries = from.entries;
+        to.entry_count = from.entry_count;
+        to.total_bytes = from.total_bytes;
+    }
+    return listing.error;
+}
+
 }  // namespace
 
 std::uint8_t attribute_set(const Panel& panel, bool show_hidden) {
@@ -187,32 +271,14 @@ std::uint8_t attribute_set(const Panel& panel, bool show_hidden) {
 }
 
 int read_directory(Panel& panel, const ReadOptions& options) {
-    ReadingBox box(options.reading_box);
-    reset_for_read(panel);
-    query_volume(panel, options);
+    ReadTarget target{panel, options};
+    return read_into({&target, 1}, options);
+}
 
-    fs::Listing listing = fs::list_directory(panel.path);
-    const EntryFilter filter(attribute_set(panel, options.show_hidden), panel.mask);
-    std::vector<fs::DirEntry>& found = listing.entries;
-    panel.entries.reserve(found.size() + 1);
-    bool parent_seen = false;
-    while (!found.empty()) {
-        FileEntry e = to_entry(std::move(found.back()));
-        found.pop_back();
-        if (found.size() % 1024 == 0) release_unused_tail(found);
-        if (!filter.passes(e)) continue;
-        parent_seen = parent_seen || e.is_parent();
-        append_counted(panel, std::move(e));
-        if (cancelled(options)) break;
-    }
-    std::reverse(panel.entries.begin(), panel.entries.end());  // back in listing order
-    found = {};
-
-    const bool unreadable = panel.entries.empty() && !listing.ok();
-    if (!parent_seen && (needs_parent(panel) || unreadable)) append_counted(panel, parent_entry());
-    sort_as_inserted(panel.entries, options.sort);
-    if (panel.entries.empty()) panel.entries.push_back(placeholder({}, kEntryDirectory));
-    return listing.error;
+int read_directory(Panel& panel, const ReadOptions& options, Panel& twin,
+                   const ReadOptions& twin_options) {
+    std::array<ReadTarget, 2> targets{ReadTarget{panel, options}, ReadTarget{twin, twin_options}};
+    return read_into(targets, options);
 }
 
 int refresh_directory(Panel& panel, const ReadOptions& options) {

@@ -30,6 +30,10 @@ std::uint8_t attribute_set(const Panel& panel, bool show_hidden);
 // Replaces the list with the entries of panel.path that pass the mask; resets totals,
 // selection and cursor fields. Returns the listing's errno (0 when it could be read).
 int read_directory(Panel& panel, const ReadOptions& options);
+// The same for two panels on one directory (twin.path == panel.path) from one listing:
+// each gets its own list by its own mask, hidden files and sort; marks are its own.
+int read_directory(Panel& panel, const ReadOptions& options, Panel& twin,
+                   const ReadOptions& twin_options);
 
 // Brings the list in line with panel.path, keeping the marks of unchanged and changed
 // entries (names are looked up exactly).

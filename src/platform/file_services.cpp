@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/msdos_fs.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -14,8 +16,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace vx::fs {
 namespace {
@@ -90,17 +96,23 @@ void fill_dangling(DirEntry& e, const struct stat& link_st, bool writable) {
     e.mode = link_st.st_mode;
 }
 
-// Status of a name inside an open directory: one fstatat, a second one for a link.
-// Returns false when the name vanished since readdir reported it.
-bool read_entry(int dfd, const dirent& de, const Credentials& cred, bool ro, DirEntry& e) {
-    e.name = de.d_name;
+// What readdir told about a name besides the name itself.
+struct NameAndType {
+    unsigned char type = DT_UNKNOWN;
+    ino_t ino = 0;
+};
+
+// Status of the name in `e` inside an open directory: one fstatat, a second one for a
+// link. Returns false when the name vanished since readdir reported it.
+bool read_entry(int dfd, const NameAndType& de, const Credentials& cred, bool ro, DirEntry& e) {
+    const char* name = e.name.c_str();
     struct stat st {};
-    if (fstatat(dfd, de.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return false;
         // A directory that can be read but not searched: only the type is known.
-        st.st_mode = mode_from_dtype(de.d_type);
-        st.st_ino = de.d_ino;
-        e.is_link = de.d_type == DT_LNK;
+        st.st_mode = mode_from_dtype(de.type);
+        st.st_ino = de.ino;
+        e.is_link = de.type == DT_LNK;
         fill_from_stat(e, st, true);
         return true;
     }
@@ -110,7 +122,7 @@ bool read_entry(int dfd, const dirent& de, const Credentials& cred, bool ro, Dir
     }
     e.is_link = true;
     struct stat target {};
-    if (fstatat(dfd, de.d_name, &target, 0) == 0) {
+    if (fstatat(dfd, name, &target, 0) == 0) {
         fill_from_stat(e, target, may_write(target, cred, ro));
     } else {
         fill_dangling(e, st, may_write(st, cred, ro));
@@ -245,6 +257,43 @@ std::optional<std::time_t> from_dos_date_time(std::uint16_t date, std::uint16_t 
 
 // ---- Listings and single entries -----------------------------------------------------
 
+void for_each_part(std::size_t n, const std::function<void(std::size_t, std::size_t)>& work) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts = std::min({cores, kMaxHelpers + 1, n / kMinPart});
+    if (parts < 2) {
+        work(0, n);
+        return;
+    }
+    const std::size_t helpers = parts - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);  // from here on only starting a thread can fail
+    std::vector<std::exception_ptr> failures(parts);
+    const auto part = [&](std::size_t k) {
+        try {
+            work(n * k / parts, n * (k + 1) / parts);
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    };
+    sigset_t blocked, old;
+    sigfillset(&blocked);
+    for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigdelset(&blocked, sig);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    std::size_t started = 0;
+    try {
+        for (; started < helpers; ++started) threads.emplace_back(part, started + 1);
+    } catch (const std::system_error&) {
+        // No thread to spare: the calling thread does the parts that have none.
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    part(0);
+    for (std::size_t k = started + 1; k < parts; ++k) part(k);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& e : failures) {
+        if (e) std::rethrow_exception(e);
+    }
+}
+
 Listing list_directory(const std::string& path) {
     Listing out;
     const Credentials cred = Credentials::current();
@@ -263,6 +312,10 @@ Listing list_directory(const std::string& path) {
         ::close(fd);
         return out;
     }
+    // First every name, then the status of each: the second part is most of the time
+    // and runs on all cores.
+    const std::size_t first = out.entries.size();
+    std::vector<NameAndType> found;
     for (;;) {
         errno = 0;
         const dirent* de = readdir(d.get());
@@ -272,8 +325,22 @@ Listing list_directory(const std::string& path) {
         }
         const std::string_view name = de->d_name;
         if (name == "." || name == "..") continue;
-        DirEntry e;
-        if (read_entry(dirfd(d.get()), *de, cred, ro, e)) out.entries.push_back(std::move(e));
+        found.push_back({de->d_type, de->d_ino});
+        out.entries.emplace_back().name = name;
+    }
+    std::vector<char> vanished(found.size(), 0);
+    const int dfd = dirfd(d.get());
+    for_each_part(found.size(), [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            vanished[i] = !read_entry(dfd, found[i], cred, ro, out.entries[first + i]);
+        }
+    });
+    if (std::find(vanished.begin(), vanished.end(), 1) != vanished.end()) {
+        std::size_t at = first;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (!vanished[i]) out.entries[at++] = std::move(out.entries[first + i]);
+        }
+        out.entries.resize(at);
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,7 +67,18 @@ struct Listing {
     bool ok() const { return error == 0; }
 };
 
+// The names are read first; their status is then looked up on every core.
 Listing list_directory(const std::string& path);
+
+// Calls work(from, to) on consecutive parts of [0, n) that together cover it exactly, on
+// up to one helper thread per further core (at most kMaxHelpers, none for parts smaller
+// than kMinPart), and returns when all are done; an exception in a part is thrown here.
+// A helper blocks every asynchronous signal, so that the program's handlers always run
+// on the main thread; the fault signals stay open, so a crash there still gives the
+// terminal back. `work` must not draw or touch the program's state.
+inline constexpr std::size_t kMinPart = 512;
+inline constexpr std::size_t kMaxHelpers = 3;
+void for_each_part(std::size_t n, const std::function<void(std::size_t, std::size_t)>& work);
 
 // The effective user, group and supplementary groups that write permission is judged by.
 struct Credentials {

@@ -113,8 +113,8 @@ std::string current_directory() {
 }
 
 // A start directory that exists is entered; anything else leaves the panel where the
-// program is, without a word.
-void enter_start_directory(Panel& panel, const std::string& dir) {
+// program is, without a word. The list is read when `read` says so.
+void enter_start_directory(Panel& panel, const std::string& dir, bool read = true) {
     if (!dir.empty()) {
         std::error_code ec;
         const std::filesystem::path full = std::filesystem::absolute(dir, ec).lexically_normal();
@@ -125,15 +125,15 @@ void enter_start_directory(Panel& panel, const std::string& dir) {
         }
     }
     if (panel.path.empty()) panel.path = current_directory();
-    read_directory(panel, read_options(panel));
+    if (read) read_directory(panel, read_options(panel));
 }
 
-std::unique_ptr<Panel> make_panel(std::uint32_t layout, const std::string& dir) {
+std::unique_ptr<Panel> make_panel(std::uint32_t layout, const std::string& dir, bool read = true) {
     auto panel = std::make_unique<Panel>();
     panel->layout = layout;
     panel->display_flags = display_form_for(setup().fileDisplay);
     panel->mask = "*.*";
-    enter_start_directory(*panel, dir);
+    enter_start_directory(*panel, dir, read);
     return panel;
 }
 
@@ -1466,9 +1466,16 @@ int open_file_loop(std::uint32_t display_layout, const std::string& first_dir,
     if (key_layout_in_force() == KeyLayout::Arbor) layout = kLayoutArbor;
     else if (layout == kLayoutArbor) layout = kLayoutBesideTree;
     const std::string saved = current_directory();
-    auto first = make_panel(layout, first_dir);
+    auto first = make_panel(layout, first_dir, false);
     std::unique_ptr<Panel> second;
-    if (layout == kLayoutTwoLists) second = make_panel(layout, second_dir);
+    if (layout == kLayoutTwoLists) second = make_panel(layout, second_dir, false);
+    // Two lists on one directory read it once.
+    if (second && second->path == first->path) {
+        read_directory(*first, read_options(*first), *second, read_options(*second));
+    } else {
+        read_directory(*first, read_options(*first));
+        if (second) read_directory(*second, read_options(*second));
+    }
     if (::chdir(first->path.c_str()) != 0) {
         // The first panel's directory vanished meanwhile: the program stays where it is.
     }
