@@ -114,11 +114,13 @@ bool TerminalConsole::enter() {
     return true;
 }
 
-// The alternate screen is left for the terminal's own one, whose cursor is kept (DECSC)
+// The alternate screen is cleared with the default pen (as at exit: after a resize tmux
+// would pull rows that are not blank onto the normal screen) and left for the terminal's
+// own one, whose cursor is kept (DECSC)
 // for the way back. The command line takes the last row, which is empty: the shell's
 // cursor stands at the start of an empty line or above it. Nothing else is written.
 void TerminalConsole::show_normal_screen() {
-    write_out("\x1b[?1049l\x1b" "7");
+    write_out("\x1b[0m\x1b[2J\x1b[?1049l\x1b" "7");
     renderer_->own_last_rows(1);
     renderer_->invalidate();
 }

@@ -22,7 +22,9 @@ constexpr std::array kModes = {
     // is saved first and restored at the end instead of being forced off.
     TerminalMode{"meta sends escape", "\x1b[?1036;1039s\x1b[?1036h\x1b[?1039h", "\x1b[?1036;1039r",
                  kXterm},
-    TerminalMode{"alternate screen", "\x1b[?1049h", "\x1b[?1049l", kXterm | kRxvt},
+    // Cleared with the default pen before it is left: after a resize some terminals (tmux)
+    // pull rows that are not blank back onto the normal screen.
+    TerminalMode{"alternate screen", "\x1b[?1049h", "\x1b[0m\x1b[2J\x1b[?1049l", kXterm | kRxvt},
     // The Linux console has no alternate screen: the user gets a cleared one back.
     TerminalMode{"clear at exit", "", "\x1b[H\x1b[2J", kLinux},
     TerminalMode{"title stack", "\x1b[22;0t", "\x1b[23;0t", kXterm},

@@ -11,6 +11,8 @@ e2e_wait_for "╔══ $E2E_DIR/work"
 history_before=$(e2e_tmux display-message -p -t e2e '#{history_size}')
 
 for round in 1 2; do
+    # The second round after a resize: the shell's screen must not gain rows either.
+    [ "$round" = 2 ] && e2e_tmux resize-window -t e2e -x 120 -y 36
     e2e_keys C-o
     e2e_wait_for "shell-line-3"
     e2e_wait_for "$E2E_DIR/work>"
@@ -29,6 +31,7 @@ e2e_wait_for "Exit Vormix ?"
 e2e_keys y
 code=$(e2e_wait_exit 10)
 [ "$code" = 0 ] || e2e_fail "exit code $code"
+[ "$(e2e_screen | head -n 1)" = "shell-line-1" ] || e2e_fail "the shell's screen moved at exit"
 all=$(e2e_tmux capture-pane -p -S - -t e2e)
 grep -qE '[╔║╚]' <<<"$all" && e2e_fail "panel cells left on the normal screen after exit"
 [ "$(grep -c 'shell-line' <<<"$all")" = 3 ] || e2e_fail "the shell's lines are not there once each"
