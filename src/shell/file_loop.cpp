@@ -1245,7 +1245,8 @@ void FileLoop::click(bool select) {
         }
         return;
     }
-    if (i != active_) other_panel();
+    // As with Tab: the list left loses its cursor bar, the one clicked shows its own.
+    if (i != active_) refresh(other_panel());
     Panel& p = active();
     const int cw = std::max(p.column_width, 1), rows = std::max(p.rows, 1);
     const int column = (key_reader().mouse_x() - p.window->left - 1) / cw;

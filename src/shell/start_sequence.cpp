@@ -15,6 +15,7 @@
 #include "ui/history_pick.h"
 #include "config/setup_file.h"
 #include "config/sibling_files.h"
+#include "platform/file_services.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "shell/command_table.h"
@@ -105,7 +106,10 @@ int run_start_sequence(const StartOptions& opts, const AppDirs& dirs) {
     });
     pass_windows().text = os_text();
 
-    std::string first_dir = opts.first_dir, second_dir = opts.second_dir;
+    // Relative start directories mean the directory Vormix was started in: the first
+    // panel's change of directory must not move the second one's base.
+    auto absolute = [](const std::string& dir) { return dir.empty() ? dir : fs::full_path(dir); };
+    std::string first_dir = absolute(opts.first_dir), second_dir = absolute(opts.second_dir);
     const std::string last_dirs = siblingFileName(dirs, SiblingFile::LastDirectories);
     if (preference(Pref::ReturnToPreviousDirectories) == 1 && opts.file_argument.empty()) {
         // A directory named on the command line is what the user wants: the saved pair

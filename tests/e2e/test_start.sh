@@ -43,4 +43,16 @@ e2e_keys Escape
 e2e_wait_for "Exit Vormix ?"
 e2e_keys y
 e2e_wait_exit 10 >/dev/null
+
+# Relative directories are taken from where Vormix was started, for both panels.
+e2e_tmux kill-server
+rm -f "$E2E_DIR/exit"
+e2e_start 100 30 "$BIN" "start here" other
+e2e_wait_for "╔══ $E2E_DIR/other ═"
+line=$(e2e_screen | grep -F "╔══ $E2E_DIR/other ═")
+case "$line" in "╔══ $E2E_DIR/start here ═"*"╔══ $E2E_DIR/other ═"*) ;; *) e2e_fail "the panels are not start here | other: $line" ;; esac
+e2e_keys Escape
+e2e_wait_for "Exit Vormix ?"
+e2e_keys y
+e2e_wait_exit 10 >/dev/null
 echo "PASS"

@@ -34,6 +34,7 @@ struct Expect {
     int from = 0, to = 1000;  // the columns the text may start in
     bool cursor = false;
     bool absent = false;  // the text must not be on the screen at all
+    bool plain = false;   // found, and not in the cursor bar's colours
 };
 
 struct Step {
@@ -96,6 +97,9 @@ void check(const test::UiScreen& ui, const Case& c, std::size_t step, const std:
         ASSERT_TRUE(at) << where;
         if (e.cursor) {
             EXPECT_TRUE(is_cursor_colour(ui.attr(at->x, at->y))) << where;
+        }
+        if (e.plain) {
+            EXPECT_FALSE(is_cursor_colour(ui.attr(at->x, at->y))) << where;
         }
     }
 }
@@ -222,7 +226,7 @@ TEST(FileLoop, StepsThroughTheDirectories) {
          kLayoutTwoLists,
          false,
          // Column 50, row 6 of the terminal: "beta" in the right list.
-         {{.keys = "", .bytes = "\x1b[<0;50;6M", .expect = {}},
+         {{.keys = "", .bytes = "\x1b[<0;50;6M", .expect = {{.text = "beta", .from = 40, .cursor = true}, {.text = "..", .to = 2, .plain = true}}},
           {.keys = "Enter", .expect = {{.text = "b.txt", .from = 40}, {.text = "b.txt", .to = 40, .absent = true}}},
           {.keys = "ESC", .expect = {}}},
          ""},
