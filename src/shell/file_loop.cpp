@@ -366,7 +366,10 @@ void FileLoop::forget_windows() {
 // Computes the geometry for the screen as it is now, opens the windows and draws all.
 // The panels keep their lists, marks and cursor entries.
 void FileLoop::lay_out() {
+    // The command line is opened again at its new place; the text and its cursor stay.
+    const std::size_t command_cursor = commandInputLineCursor();
     closeCommandInputLine();
+    setCommandInputLineCursor(command_cursor);
     forget_windows();
     Screen& s = screen();
     s.image().fill({0, 0, s.columns(), s.rows()}, fillCharacter(), colour(ColorRole::Background));

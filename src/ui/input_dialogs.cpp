@@ -188,6 +188,7 @@ void closeCommandInputLine() {
 }
 
 void setCommandInputLineCursor(std::size_t offset) { commandLine().cursor = offset; }
+std::size_t commandInputLineCursor() { return commandLine().cursor; }
 
 KeyCode formatPromptBox(std::string& buffer, int x, int y, int fieldWidth, int maxLength,
                         int fieldColumn, int fieldRow, const char* format, ...) {

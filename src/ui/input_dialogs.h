@@ -38,6 +38,7 @@ KeyCode commandInputLine(std::string& buffer, std::string_view prompt, int x, in
 void closeCommandInputLine();
 // Where the command input line's cursor stands at its next call (a byte offset).
 void setCommandInputLineCursor(std::size_t offset);
+std::size_t commandInputLineCursor();
 
 // A box with a printf-formatted text (lines split at '\n') and one field of fieldWidth
 // cells at the interior position (fieldColumn, fieldRow); Up and Down end it.
