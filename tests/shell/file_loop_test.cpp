@@ -407,10 +407,12 @@ TEST(FileLoopStart, StartDirectoriesNoticeAndOsText) {
         bool file_argument;
         std::string left, right;  // the directories the panels show
         bool notice;              // " Not available yet " comes first
+        bool second_given = true;  // the command line names the second directory
     };
     const std::vector<StartCase> cases{
         {"the command line's directories", false, false, "c", "d", false},
-        {"the remembered directories win", true, false, "a", "b", false},
+        {"named directories win over the remembered ones", true, false, "c", "d", false},
+        {"the remembered directories fill the panel not named", true, false, "c", "b", false, false},
         {"a file argument: no remembered directories, a notice", true, true, "c", "d", true},
     };
     for (const StartCase& c : cases) {
@@ -427,7 +429,7 @@ TEST(FileLoopStart, StartDirectoriesNoticeAndOsText) {
         setup().preferences[static_cast<std::size_t>(Pref::ShowHidden)] = 1;
         StartOptions opts;
         opts.first_dir = dir / "c";
-        opts.second_dir = dir / "d";
+        if (c.second_given) opts.second_dir = dir / "d";
         if (c.file_argument) opts.file_argument = dir / "c/f";
         std::string box;
         ui.console.set_dry_handler([&] { box = ui.console.screen_text(); });
