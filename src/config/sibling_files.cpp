@@ -81,7 +81,7 @@ private:
 std::string siblingFileName(const AppDirs& dirs, SiblingFile kind) {
     const SiblingName& s = entry(kind);
     const std::string& dir = s.dir == Dir::Config ? dirs.config : dirs.state;
-    return dir + "/" + std::string(s.name);
+    return fs::join(dir, s.name);
 }
 
 std::string userMenuDirectory(const AppDirs& dirs) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "panels/panel_view.h"
+#include "platform/file_services.h"
 #include "platform/key_code.h"
 #include "ui/line_editor.h"
 #include "ui/message_box.h"
@@ -190,8 +191,7 @@ fs::Status set_time_and_date(const std::string& path, TimeOfDay time, CalendarDa
 }
 
 void attribute_dialog(const std::string& path, std::uint8_t attributes) {
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name(fs::base_name(path));
     WindowSlot box;
     if (openInfoBoxf(box,
                      " File : %-12s\n Time : %-8s\n Date : %-9s\n Attr :      \n \n"

@@ -46,10 +46,7 @@ CopyDialogState& state() {
     return s;
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
+using fs::join;
 
 // Day, month, year, hour and minute of a modification time, as the questions show them.
 struct Shown {

@@ -40,17 +40,8 @@ constexpr std::size_t kRangeChunk = 8u << 20;
 constexpr int kReadRetries = 100;
 constexpr int kMaxLinkDepth = 40;
 
-std::string join(const std::string& dir, std::string_view name) {
-    std::string out = dir;
-    if (out.empty() || out.back() != '/') out += '/';
-    out += name;
-    return out;
-}
-
-std::string_view base_name(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
+using fs::base_name;
+using fs::join;
 
 bool same_inode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -725,21 +716,20 @@ int CopySession::walk(const std::string& directory, const std::string& target, b
     };
     std::vector<Item> files, dirs;
     {
-        DIR* d = opendir(directory.c_str());
+        const fs::DirHandle d(opendir(directory.c_str()));
         if (!d) {
             impl_->last_error = errno;
             report(sformat("File open error %s \n", directory.c_str()));
             return kCopySourceError;
         }
-        const int fd = dirfd(d);
-        while (const dirent* e = readdir(d)) {
+        const int fd = dirfd(d.get());
+        while (const dirent* e = readdir(d.get())) {
             const std::string_view name = e->d_name;
             if (name == "." || name == "..") continue;
             Item item{std::string(name), {}};
             if (fstatat(fd, e->d_name, &item.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             (S_ISDIR(item.st.st_mode) ? dirs : files).push_back(std::move(item));
         }
-        closedir(d);
     }
     struct stat dir_st;
     if (stat(directory.c_str(), &dir_st) != 0) dir_st.st_mode = 0777;
@@ -882,12 +872,11 @@ int CopySession::move_file(const std::string& src, const std::string& target, bo
 
 int CopySession::merge_directory(const std::string& source, const std::string& target) {
     std::vector<std::string> names;
-    if (DIR* d = opendir(source.c_str())) {
-        while (const dirent* e = readdir(d)) {
+    if (const fs::DirHandle d{opendir(source.c_str())}) {
+        while (const dirent* e = readdir(d.get())) {
             const std::string_view name = e->d_name;
             if (name != "." && name != "..") names.emplace_back(name);
         }
-        closedir(d);
     }
     int last = kCopyDone;
     for (const std::string& name : names) {

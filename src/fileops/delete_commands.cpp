@@ -9,6 +9,7 @@
 #include "config/setup_file.h"
 #include "fileops/delete_tree.h"
 #include "panels/cursor_move.h"
+#include "platform/file_services.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "ui/colors.h"
@@ -26,8 +27,7 @@ std::optional<std::string> entry_path(const Panel& panel, const EntryNode& node,
                                       const DeleteCommandHooks& hooks) {
     if (hooks.entry_path) return hooks.entry_path(panel, node);
     if (panel.is_find_list()) return std::nullopt;  // the name alone does not say where
-    if (!panel.path.empty() && panel.path.back() == '/') return panel.path + node.name();
-    return panel.path + "/" + node.name();
+    return fs::join(panel.path, node.name());
 }
 
 // A directory deleted with its tree. A link is a file here, whatever it points to.

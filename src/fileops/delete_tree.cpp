@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "config/setup_file.h"
+#include "platform/file_services.h"
 #include "platform/signals.h"
 #include "text/format.h"
 #include "ui/message_box.h"
@@ -32,49 +33,15 @@ namespace {
 // followed by another, up to this many.
 constexpr int kMaxPasses = 4;
 
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
+using fs::DirHandle;
 
 // Opens a directory for a walk; the handle owns the descriptor.
 DirHandle open_directory(int parent, const char* name, int flags) {
-    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
-    if (fd < 0) return nullptr;
-    DIR* d = fdopendir(fd);
-    if (!d) {
-        const int err = errno;
-        close(fd);
-        errno = err;
-    }
-    return DirHandle(d);
+    return fs::dir_from_fd(openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags));
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool is_dot_or_dotdot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-std::string child_path(const std::string& dir, std::string_view name) {
-    std::string p;
-    p.reserve(dir.size() + 1 + name.size());
-    p = dir;
-    if (p.empty() || p.back() != '/') p += '/';
-    p += name;
-    return p;
 }
 
 unsigned char type_of(mode_t mode) {
@@ -165,12 +132,12 @@ bool TreeDelete::remove_file_at(int parent, const char* name, unsigned char type
     // Root may write anything on a writable mount, and on a read-only one the unlink
     // fails by itself: only other users need the access check.
     if (!hooks_.delete_read_only && !root_ && type != DT_LNK && read_only_at(parent, name)) {
-        fail(DeleteFailure::File, child_path(dir, name), EACCES);
+        fail(DeleteFailure::File, fs::join(dir, name), EACCES);
         return false;
     }
     if (unlinkat(parent, name, 0) != 0) {
         if (errno == ENOENT) return true;  // someone else was quicker
-        fail(DeleteFailure::File, child_path(dir, name), errno);
+        fail(DeleteFailure::File, fs::join(dir, name), errno);
         return false;
     }
     ++counts_.files;
@@ -179,7 +146,7 @@ bool TreeDelete::remove_file_at(int parent, const char* name, unsigned char type
 }
 
 bool TreeDelete::remove_directory_at(int parent, const char* name, const std::string& parent_path) {
-    const std::string path = child_path(parent_path, name);
+    const std::string path = fs::join(parent_path, name);
     DirHandle dir = open_directory(parent, name, O_NOFOLLOW);
     if (!dir) {
         const int err = errno;
@@ -241,7 +208,7 @@ bool TreeDelete::walk(int parent, Frame root, std::string path, bool remove_root
                     if (at_root && directories_only) continue;
                     if (stop()) return false;
                     const int err = errno;
-                    if (err != ENOENT) fail(DeleteFailure::File, child_path(path, name), err);
+                    if (err != ENOENT) fail(DeleteFailure::File, fs::join(path, name), err);
                     f.settled(name, err == ENOENT);
                     continue;
                 }
@@ -261,7 +228,7 @@ bool TreeDelete::walk(int parent, Frame root, std::string path, bool remove_root
             }
             struct stat st {};
             if (!same_file_system(dirfd(child.get()), &st)) {
-                fail(DeleteFailure::Directory, child_path(path, name), EXDEV);
+                fail(DeleteFailure::Directory, fs::join(path, name), EXDEV);
                 f.settled(name, false);
                 continue;
             }
@@ -271,8 +238,7 @@ bool TreeDelete::walk(int parent, Frame root, std::string path, bool remove_root
             next.dev = st.st_dev;
             next.ino = st.st_ino;
             next.dir = std::move(child);
-            if (path.empty() || path.back() != '/') path += '/';
-            path += name;
+            fs::append_name(path, name);
             stack.push_back(std::move(next));
             if (++open_count > kMaxOpenDirectories) close_shallowest();
             continue;
@@ -337,24 +303,24 @@ bool TreeDelete::remove_tree(const std::string& path) {
         fail(DeleteFailure::Directory, path, EINVAL);
         return false;
     }
-    const Fd parent(open(s.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() < 0) {
+    const fs::File parent(open(s.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.fd() < 0) {
         fail(DeleteFailure::Directory, path, errno);
         return false;
     }
     // A mount point can never be removed: its contents are not emptied for nothing.
     device_.reset();
-    same_file_system(parent.get());
+    same_file_system(parent.fd());
     struct stat st {};
-    if (fstatat(parent.get(), s.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(parent.fd(), s.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         fail(DeleteFailure::Directory, path, errno);
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        return remove_directory_at(parent.get(), s.name.c_str(), s.parent);
+        return remove_directory_at(parent.fd(), s.name.c_str(), s.parent);
     }
     if (stop()) return false;
-    return remove_file_at(parent.get(), s.name.c_str(), type_of(st.st_mode), s.parent);
+    return remove_file_at(parent.fd(), s.name.c_str(), type_of(st.st_mode), s.parent);
 }
 
 bool TreeDelete::remove_file(const std::string& path) {
@@ -363,9 +329,9 @@ bool TreeDelete::remove_file(const std::string& path) {
         fail(DeleteFailure::File, path, EINVAL);
         return false;
     }
-    const Fd parent(open(s.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const fs::File parent(open(s.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
-    if (parent.get() < 0 || fstatat(parent.get(), s.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (parent.fd() < 0 || fstatat(parent.fd(), s.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         fail(DeleteFailure::File, path, errno);
         return false;
     }
@@ -373,7 +339,7 @@ bool TreeDelete::remove_file(const std::string& path) {
         fail(DeleteFailure::File, path, EISDIR);
         return false;
     }
-    return remove_file_at(parent.get(), s.name.c_str(), type_of(st.st_mode), s.parent);
+    return remove_file_at(parent.fd(), s.name.c_str(), type_of(st.st_mode), s.parent);
 }
 
 bool TreeDelete::remove_subtrees(const std::string& dir) {

@@ -24,21 +24,16 @@ char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [](char x, char y) { return lower(x) == lower(y); });
-}
-
-std::string last_component(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // `to` differs from `from` only in the case of its last name and finds the same file: a
 // file system that ignores case. Two hard links of one file differ in more than case.
 bool case_change_only(const std::string& from, const std::string& to) {
     if (fs::parent_path(fs::full_path(from)) != fs::parent_path(fs::full_path(to))) return false;
-    if (!equal_ignoring_case(last_component(from), last_component(to))) return false;
+    if (!equal_ignoring_case(fs::base_name(from), fs::base_name(to))) return false;
     struct stat a {
     }, b{};
     if (lstat(from.c_str(), &a) != 0 || lstat(to.c_str(), &b) != 0) return false;
@@ -61,7 +56,7 @@ RenameOutcome rename_in_directory(const std::string& dir, const std::string& old
     const std::string base = fs::full_path(dir);
     const std::string from = fs::full_path(old_name, base);
     out.target = fs::full_path(typed, base);
-    out.new_name = last_component(out.target);
+    out.new_name = fs::base_name(out.target);
     out.same_directory = fs::parent_path(out.target) == base;
     if (typed.empty() || out.new_name.empty()) {
         out.status = fs::Status{EINVAL};

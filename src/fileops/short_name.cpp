@@ -50,10 +50,7 @@ int volume_kind_of(const std::string& path) {
 }
 
 bool make_short_name(const std::string& source, std::string& destination) {
-    const std::size_t slash = destination.rfind('/');
-    const std::string_view name = slash == std::string::npos
-                                      ? std::string_view(destination)
-                                      : std::string_view(destination).substr(slash + 1);
+    const std::string_view name = fs::base_name(destination);
     if (name.empty() || fits_short_name(name)) return false;
     if (!short_names_needed(volume_kind_of(source), volume_kind_of(destination))) return false;
     const std::string replaced = short_name(name);

@@ -384,8 +384,7 @@ int restat_entry(Panel& panel, std::size_t index, const std::string& dir) {
     EntryNode& node = panel.entries[index];
     if (node.is_parent() || node.is_placeholder()) return 0;
     const std::string& base = dir.empty() ? panel.path : dir;
-    const std::string path =
-        (!base.empty() && base.back() == '/' ? base : base + "/") + node.entry.name;
+    const std::string path = fs::join(base, node.entry.name);
     const fs::Result<fs::DirEntry> found = fs::get_attributes(path);
     if (!found) return found.error;
     const fs::DirEntry& d = found.value;

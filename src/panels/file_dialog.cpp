@@ -35,25 +35,12 @@ constexpr std::uint32_t kPathEditFlags = 0x62;
 constexpr int kMaskWidth = 20;
 constexpr int kMaskMax = 14;
 
-// The list's mouse keys: the left button moves the cursor (twice quickly: Enter), the
-// right button acts as Enter on the entry.
-constexpr std::uint32_t kClickKey = 0xFE0D, kDoubleClickKey = 0x7E0D, kRightClickKey = 0xFD0D;
-
-std::string childOf(const std::string& dir, const std::string& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
-std::string parentOf(const std::string& dir) {
-    const std::size_t slash = dir.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : dir.substr(0, slash);
-}
-
 // The top of the file system `dir` lies on: the last directory upwards on its device.
 std::string mountRootOf(std::string dir) {
     struct stat here {};
     if (::stat(dir.c_str(), &here) != 0) return "/";
     while (dir != "/") {
-        const std::string up = parentOf(dir);
+        const std::string up = fs::parent_path(dir);
         struct stat st {};
         if (::stat(up.c_str(), &st) != 0 || st.st_dev != here.st_dev) break;
         dir = up;
@@ -209,6 +196,8 @@ void FileDialog::installMouse() {
     z.y1 = static_cast<std::uint16_t>(list_->top + 1);
     z.x2 = static_cast<std::uint16_t>(list_->left + list_->width - 2);
     z.y2 = static_cast<std::uint16_t>(list_->top + list_->height - 2);
+    // The left button moves the cursor (twice quickly: Enter), the right button acts as
+    // Enter on the entry.
     z.leftKey = kClickKey;
     z.rightKey = kRightClickKey;
     zones.push_back(z);
@@ -234,14 +223,14 @@ std::optional<std::string> FileDialog::enter(std::size_t index) {
     if (!browsing_) return node.name();
     if (node.is_parent()) {
         const std::string from = panel_.path;
-        if (from != "/") changeTo(parentOf(from), from.substr(from.find_last_of('/') + 1));
+        if (from != "/") changeTo(fs::parent_path(from), fs::base_name(from));
         return std::nullopt;
     }
     if (node.is_directory()) {
-        changeTo(childOf(panel_.path, node.name()));
+        changeTo(fs::join(panel_.path, node.name()));
         return std::nullopt;
     }
-    return childOf(panel_.path, node.name());
+    return fs::join(panel_.path, node.name());
 }
 
 // The entry under the mouse gets the cursor; enterIt acts on it as Enter.
@@ -344,7 +333,7 @@ std::optional<std::string> FileDialog::run(const std::string& start) {
             continue;  // the callback's list has no directories, drives or formats
         } else if (key == keys::Backspace) {
             const std::string from = panel_.path;
-            if (from != "/") changeTo(parentOf(from), from.substr(from.find_last_of('/') + 1));
+            if (from != "/") changeTo(fs::parent_path(from), fs::base_name(from));
         } else if (key == keys::CtrlBs) {
             changeTo(mountRootOf(panel_.path));
         } else if (key == keys::Tab) {

@@ -73,9 +73,7 @@ std::string file_list_text(const Panel& panel, std::size_t first, const ViewOpti
 bool write_file_list(const Panel& panel, std::size_t first, std::string_view default_name,
                      const ViewOptions& options) {
     // The list goes into the panel's own directory unless the user names another place.
-    std::string name = panel.path;
-    if (name.empty() || name.back() != '/') name += '/';
-    name += default_name;
+    std::string name = fs::join(panel.path, default_name);
     if (inputBox(name, " Filename : ", 20, 15, 45, kPathInputMax) != keys::Enter) return false;
     const std::string path = fs::full_path(name, panel.path);
     fs::Result<fs::File> file = fs::create_file(path);

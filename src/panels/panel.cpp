@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/file_services.h"
+
 namespace vx {
 
 namespace {
@@ -19,10 +21,7 @@ void uncount(Panel& panel, EntryNode& node) {
     }
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
+using fs::join;
 
 // Removes every node except ".." whose selected bit equals `selected`. The walk stops
 // when one node is left, unless `go_on` (a recursive find list).

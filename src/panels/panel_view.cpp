@@ -9,6 +9,7 @@
 
 #include "config/setup_file.h"
 #include "panels/drives_ui.h"
+#include "platform/file_services.h"
 #include "platform/screen.h"
 #include "text/cp437.h"
 #include "text/date_time.h"
@@ -379,8 +380,7 @@ std::string shown_name(const Panel& panel, const std::string& name) {
 std::string entry_path(const Panel& panel, const EntryNode& node, const ViewOptions& options) {
     std::string dir = panel.path;
     if (node.directory && options.directory_path) dir = options.directory_path(*node.directory);
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    return dir + shown_name(panel, node.name());
+    return fs::join(dir, shown_name(panel, node.name()));
 }
 
 bool shows_full_path(const Panel& panel) {

@@ -168,13 +168,9 @@ std::string shorten_label(std::string label) {
     return label;
 }
 
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
-
 std::vector<std::string> directory_names(const std::string& dir) {
     std::vector<std::string> names;
-    const std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
+    const fs::DirHandle d(opendir(dir.c_str()));
     if (!d) return names;
     while (const dirent* de = readdir(d.get())) {
         const std::string_view name = de->d_name;
@@ -339,7 +335,7 @@ ProbeResult probe_mount_point(const std::string& mount_point) {
     if (statvfs(mount_point.c_str(), &sv) != 0) return r;
     r.space = fs::free_space_from(sv);
     r.max_name_length = static_cast<std::uint32_t>(sv.f_namemax);
-    const std::unique_ptr<DIR, DirCloser> d(opendir(mount_point.c_str()));
+    const fs::DirHandle d(opendir(mount_point.c_str()));
     errno = 0;
     r.ready = d && (readdir(d.get()) != nullptr || errno == 0);
     return r;

@@ -37,11 +37,6 @@ Status check(int rc) {
     return rc == 0 ? Status{} : last_error();
 }
 
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
 mode_t mode_from_dtype(unsigned char type) {
     switch (type) {
         case DT_DIR:
@@ -306,10 +301,9 @@ Listing list_directory(const std::string& path) {
         return out;
     }
     const bool ro = fs_read_only(fd);
-    DirHandle d(fdopendir(fd));
+    const DirHandle d = dir_from_fd(fd);
     if (!d) {
         out.error = errno;
-        ::close(fd);
         return out;
     }
     // First every name, then the status of each: the second part is most of the time
@@ -354,7 +348,7 @@ Result<DirEntry> get_attributes(const std::string& path) {
     Result<DirEntry> r;
     DirEntry& e = r.value;
     const std::string full = full_path(path);
-    e.name = full == "/" ? "/" : full.substr(full.rfind('/') + 1);
+    e.name = full == "/" ? "/" : std::string(base_name(full));
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {
         r.error = errno;
@@ -462,6 +456,17 @@ Status File::close() {
     // After close fails the descriptor is gone all the same, so it is never retried.
     const int rc = ::close(release());
     return rc == 0 ? Status{} : last_error();
+}
+
+DirHandle dir_from_fd(int fd) {
+    if (fd < 0) return nullptr;
+    DirHandle d(fdopendir(fd));
+    if (!d) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return d;
 }
 
 int File::release() {
@@ -652,6 +657,24 @@ std::string parent_path(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos || slash == 0) return "/";
     return std::string(path.substr(0, slash));
+}
+
+void append_name(std::string& path, std::string_view name) {
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
+}
+
+std::string join(std::string_view dir, std::string_view name) {
+    std::string out;
+    out.reserve(dir.size() + 1 + name.size());
+    out = dir;
+    append_name(out, name);
+    return out;
+}
+
+std::string_view base_name(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // ---- Space and memory ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 // message; every operation returns a result that carries the errno it failed with.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -149,6 +151,15 @@ private:
     int fd_ = -1;
 };
 
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+// An open directory stream, closed together with its descriptor when it goes out of scope.
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+// The directory open at `fd` as a stream. The handle owns `fd` from here on: when the
+// stream cannot be made, `fd` is closed and errno tells why. A negative `fd` gives null.
+DirHandle dir_from_fd(int fd);
+
 enum class OpenMode { read, read_write };
 Result<File> create_file(const std::string& path, mode_t mode = 0666);  // created or emptied
 Result<File> open_file(const std::string& path, OpenMode mode = OpenMode::read);
@@ -175,6 +186,13 @@ std::string full_path(std::string_view path);
 Result<std::string> real_path(const std::string& path);
 // The directory part of an absolute, normalised path ("/" for "/" and "/x").
 std::string parent_path(std::string_view path);
+// `name` under `dir` with one slash between them, whether or not `dir` ends in one; an
+// empty `dir` is the root. The bytes are taken as they are.
+std::string join(std::string_view dir, std::string_view name);
+// The same in place: `path` becomes join(path, name) (for walks that grow and cut one path).
+void append_name(std::string& path, std::string_view name);
+// What follows the last slash: the whole text when there is none, "" after a trailing one.
+std::string_view base_name(std::string_view path);
 
 // Space on a file system in the DOS shape (32-bit cluster counts) and exact bytes.
 struct FreeSpace {

@@ -182,8 +182,8 @@ std::optional<KeyCode> KeyReader::translate_mouse(const MouseReport& m) {
     if (m.button == B::Left) {
         key = zone->leftKey;
         if (same_cell && quick && !m.motion) {
-            if (key == 0xFE0D) key = 0x7E0D;
-            else if (key >= 0x0500 && key <= 0x051E) key = 0x000D;
+            if (key == kClickKey) key = kDoubleClickKey;
+            else if (key >= kZoneKeyBase && key <= kZoneKeyLast) key = keys::Enter.value();
         }
     } else {
         // Only a new row fires, so dragging with the right button fires once per row.

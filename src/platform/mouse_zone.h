@@ -8,6 +8,16 @@
 
 namespace vx {
 
+// The keys a click gives on a list: the left button, a quick second left click on the
+// same cell, the right button.
+inline constexpr std::uint32_t kClickKey = 0xFE0D;
+inline constexpr std::uint32_t kDoubleClickKey = 0x7E0D;
+inline constexpr std::uint32_t kRightClickKey = 0xFD0D;
+// The keys of a dialog's or menu's items: kZoneKeyBase + the item's index. A quick second
+// left click on the same cell of one gives Enter.
+inline constexpr std::uint32_t kZoneKeyBase = 0x0500;
+inline constexpr std::uint32_t kZoneKeyLast = 0x051E;
+
 struct MouseZone {
     std::uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // 0-based cells, both ends included
     std::uint32_t leftKey = 0, rightKey = 0;

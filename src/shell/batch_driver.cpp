@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/file_services.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
@@ -17,7 +18,7 @@ namespace vx {
 std::string entry_path(const Panel& panel, const EntryNode& entry) {
     const std::string& name = entry.name();
     if (!name.empty() && name.front() == '/') return name;
-    return panel.path == "/" ? "/" + name : panel.path + "/" + name;
+    return fs::join(panel.path, name);
 }
 
 namespace {

@@ -42,7 +42,8 @@ namespace command_code {
 // Left by a settings dialog whose change needs a new screen (key layout, screen mode).
 inline constexpr KeyCode Restart{0x1014};
 // The list areas of the panels: left click, right click, left double-click.
-inline constexpr KeyCode ListClick{kListClickKey}, ListRightClick{kListSelectKey}, ListDoubleClick{0x7E0D};
+inline constexpr KeyCode ListClick{kListClickKey}, ListRightClick{kListSelectKey},
+    ListDoubleClick{kDoubleClickKey};
 // COMMANDER only.
 inline constexpr KeyCode HistoryPrevious{0x1101}, HistoryNext{0x1102}, ExecuteCommandLine{0x1103},
     AppendFileName{0x1104}, ToggleUserScreen{0x1105}, ToggleTwoLists{0x1106}, RenameOrMove{0x1108};

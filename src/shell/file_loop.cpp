@@ -28,6 +28,7 @@
 #include "panels/selection.h"
 #include "panels/sort.h"
 #include "panels/state_window.h"
+#include "platform/file_services.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
@@ -157,11 +158,6 @@ void place_cursor_on(Panel& panel, std::string_view name) {
 // on that drive.
 std::string drive_path(int index) { return std::string(1, static_cast<char>('A' + index)) + ":"; }
 
-std::string parent_of(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
-
 // Whether `name` starts with `prefix`, both compared by code point with case folded.
 bool starts_with_folded(std::string_view name, const GlobText& prefix) {
     return fold_units(name).starts_with(prefix);
@@ -173,10 +169,6 @@ constexpr std::string_view kFileListName = "_FILES.LST";
 // " ^Mask" asks in a box of this width for at most this many bytes.
 constexpr int kMaskInputWidth = 20;
 constexpr int kMaskInputMax = 80;
-
-std::string child_of(const std::string& path, const std::string& name) {
-    return path == "/" ? "/" + name : path + "/" + name;
-}
 
 // Below 80 x 24 nothing fits: one centred line asks for a larger window.
 bool draw_too_small() {
@@ -551,8 +543,9 @@ Refresh FileLoop::after_file_command(FileChange change) {
 Refresh FileLoop::quick_file_menu() {
     Panel& p = active();
     Pulldown& menu = quickFileMenu();
-    menu.x = std::clamp(p.x + p.cursor_x + 4, 1, std::max(screen().columns() - 16, 1));
-    menu.y = std::clamp(p.y + p.cursor_row + 1, 2, std::max(screen().rows() - 6, 2));
+    const PopupPlace at = clampPopup(p.x + p.cursor_x + 4, p.y + p.cursor_row + 1, 16, 6);
+    menu.x = at.x;
+    menu.y = at.y;
     const PulldownResult r = runPulldown(menu);
     if (r.outcome == MenuOutcome::Chosen && !r.command.none()) run_code(r.command);
     return Refresh::None;
@@ -562,8 +555,9 @@ Refresh FileLoop::quick_file_menu() {
 Refresh FileLoop::rename_or_move() {
     Panel& p = active();
     Pulldown& menu = renameOrMoveMenu();
-    menu.x = std::clamp(p.x + p.cursor_x + 4, 1, std::max(screen().columns() - 16, 1));
-    menu.y = std::clamp(p.y + p.cursor_row + 1, 2, std::max(screen().rows() - 5, 2));
+    const PopupPlace at = clampPopup(p.x + p.cursor_x + 4, p.y + p.cursor_row + 1, 16, 5);
+    menu.x = at.x;
+    menu.y = at.y;
     const PulldownResult r = runPulldown(menu);
     if (r.outcome != MenuOutcome::Chosen) return Refresh::None;
     if (r.command == KeyCode('r')) return after_file_command(run_file_command(CommandId::Rename, p));
@@ -748,8 +742,9 @@ std::optional<CommandId> FileLoop::this_or_selected(const Command& c) {
     if (active().selected_count == 0) return c.id;
     Pulldown& menu = currentOrSelectedMenu();
     const Panel& p = active();
-    menu.x = std::clamp(p.x + p.cursor_x + 4, 1, std::max(screen().columns() - 20, 1));
-    menu.y = std::clamp(p.y + p.cursor_row + 1, 2, std::max(screen().rows() - 5, 2));
+    const PopupPlace at = clampPopup(p.x + p.cursor_x + 4, p.y + p.cursor_row + 1, 20, 5);
+    menu.x = at.x;
+    menu.y = at.y;
     const PulldownResult r = runPulldown(menu);
     if (r.outcome != MenuOutcome::Chosen) return std::nullopt;
     if (r.command == KeyCode('A')) return c.id;
@@ -764,7 +759,7 @@ Refresh FileLoop::go_to() {
     std::string text = goto_text_;
     if (p.is_find_list()) {
         if (const EntryNode* node = p.cursor_node(); node && !node->is_placeholder())
-            text = parent_of(entry_path(p, *node));
+            text = fs::parent_path(entry_path(p, *node));
     }
     const KeyCode key = inputBox(text, "Goto :", 10, screen().rows() / 2, 60, 261);
     if (key != keys::Enter || text.empty()) return Refresh::None;
@@ -793,12 +788,12 @@ Refresh FileLoop::go_to_path(const std::string& text) {
         return Refresh::None;
     }
     // A file's path: its directory, with the cursor on the file.
-    const std::string dir = parent_of(path);
+    const std::string dir = fs::parent_path(path);
     if (!std::filesystem::is_directory(dir, ec)) {
         showMessagef("Path %s not found ", shortenLeft(path, 50).c_str());
         return Refresh::None;
     }
-    change_to(dir, path.substr(path.find_last_of('/') + 1));
+    change_to(dir, fs::base_name(path));
     return Refresh::None;
 }
 
@@ -1194,7 +1189,7 @@ void FileLoop::enter() {
     if (!node || node->is_placeholder()) return;
     if (node->is_parent()) return go_up();
     if (node->is_directory()) {
-        change_to(child_of(p.path, node->name()), "..");
+        change_to(fs::join(p.path, node->name()), "..");
         return;
     }
     // On a file Enter selects or deselects it and moves on.
@@ -1211,7 +1206,7 @@ void FileLoop::go_up() {
         draw_command_line();
         return;
     }
-    change_to(parent_of(path), path.substr(path.find_last_of('/') + 1));
+    change_to(fs::parent_path(path), fs::base_name(path));
 }
 
 // "!": the entry's selection flips and the cursor moves on, so a run of "!" selects a run.

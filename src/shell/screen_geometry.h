@@ -71,7 +71,7 @@ const std::vector<KeyBarField>& key_bar_fields();
 std::vector<MouseZone> main_screen_zones(const ScreenGeometry& g, const GeometryInput& in);
 
 // Zone keys of the list areas: left button moves the cursor, right button selects.
-inline constexpr std::uint32_t kListClickKey = 0xFE0D;
-inline constexpr std::uint32_t kListSelectKey = 0xFD0D;
+inline constexpr std::uint32_t kListClickKey = kClickKey;
+inline constexpr std::uint32_t kListSelectKey = kRightClickKey;
 
 }  // namespace vx

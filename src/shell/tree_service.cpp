@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "config/setup_file.h"
+#include "platform/file_services.h"
 #include "tree/tree_scan.h"
 #include "ui/window.h"
 
@@ -98,15 +99,15 @@ void tree_directory_removed(const std::string& path) {
 void tree_directory_added(const std::string& path) {
     TreeNode& root = program_tree();
     if (root.name.empty() || find_node_by_path(path, &root)) return;
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return;
-    const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    if (path.find('/') == std::string::npos) return;
+    const std::string parent = fs::parent_path(path);
     TreeNode* at = find_node_by_path(parent, &root);
     if (!at || at->level >= kMaxTreeLevel) return;
     // The new directory goes after the parent's whole subtree, as its last child.
     TreeNode* last = at;
     while (last->next && last->next->level > at->level) last = last->next.get();
-    insert_after(*last, path.substr(slash + 1), static_cast<std::uint16_t>(at->level + 1));
+    insert_after(*last, std::string(fs::base_name(path)),
+                 static_cast<std::uint16_t>(at->level + 1));
     rebuild_and_save(root);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "panels/mask.h"
+#include "platform/file_services.h"
 
 namespace vx {
 
@@ -129,11 +130,6 @@ void build_prefixes(TreeNode& root, bool ascii) {
 
 namespace {
 
-void append_name(std::string& path, std::string_view name) {
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-}
-
 // Deeper than any tree a scan builds; stops a damaged parent chain from looping.
 constexpr std::size_t kMaxPathLevels = 1024;
 
@@ -147,7 +143,7 @@ std::string node_path(const TreeNode* node) {
         if (n->level == 0 || n->parent == n) break;
     }
     std::string path = chain.back()->name;
-    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) append_name(path, (*it)->name);
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) fs::append_name(path, (*it)->name);
     return path;
 }
 
@@ -170,7 +166,7 @@ TreeNode* find_node_by_path(std::string_view path, TreeNode* first) {
             if (it == up.rbegin()) {
                 walk = (*it)->name;
             } else {
-                append_name(walk, (*it)->name);
+                fs::append_name(walk, (*it)->name);
             }
             ends.push_back(walk.size());
         }
@@ -184,7 +180,7 @@ TreeNode* find_node_by_path(std::string_view path, TreeNode* first) {
             // A missing level (a damaged chain) joins on to the deepest path known.
             if (ends.size() < level) ends.resize(level, ends.empty() ? 0 : ends.back());
             walk.resize(ends[level - 1]);
-            append_name(walk, n->name);
+            fs::append_name(walk, n->name);
         }
         ends.resize(level);
         ends.push_back(walk.size());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "panels/sort.h"
+#include "platform/file_services.h"
 #include "text/format.h"
 #include "tree/tree_cache.h"
 #include "ui/message_box.h"
@@ -22,10 +23,6 @@
 namespace vx {
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
 
 bool is_dot_name(const char* n) {
     return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
@@ -46,9 +43,8 @@ public:
             ::close(fd);
             return;
         }
-        std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+        const fs::DirHandle dir = fs::dir_from_fd(fd);
         if (!dir) {
-            ::close(fd);
             unreadable(path);
             return;
         }
@@ -66,9 +62,7 @@ public:
             if (hooks_.progress) hooks_.progress(result_.directories);
             if (!descend) continue;
 
-            std::string child_path = path;
-            if (child_path.empty() || child_path.back() != '/') child_path += '/';
-            child_path += last_->name;
+            const std::string child_path = fs::join(path, last_->name);
             const int child = ::openat(::dirfd(dir.get()), last_->name.c_str(),
                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) {

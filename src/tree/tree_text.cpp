@@ -27,9 +27,7 @@ bool write_tree_text_file(const std::string& file, const TreeNode& root) {
 
 void write_tree_text(const TreeNode& root, std::string_view default_name) {
     const auto cwd = fs::current_directory();
-    std::string name = cwd ? cwd.value : std::string();
-    if (name.empty() || name.back() != '/') name += '/';
-    name += default_name;
+    std::string name = fs::join(cwd ? cwd.value : std::string(), default_name);
     if (inputBox(name, " Filename : ", 20, 15, 45, 261) != keys::Enter) return;
     if (name.empty()) return;
     if (!write_tree_text_file(name, root)) showMessagef("File open error %s \n", name.c_str());

@@ -272,9 +272,7 @@ void TreeView::make_directory() {
     const KeyCode k = inputBox(name, "Dirname :", w_.left + 1 + 2, w_.top + 1 + 10, 22, 261);
     selectWindow(&w_);
     if (k != keys::Enter || name.empty()) return;
-    std::string path = node_path(cursor_);
-    if (path.back() != '/') path += '/';
-    path += name;
+    const std::string path = fs::join(node_path(cursor_), name);
     if (name == "." || name == ".." || name.find('/') != std::string::npos ||
         !fs::make_directory(path).ok()) {
         showMessage(kAccessError);

@@ -28,7 +28,7 @@ enum class TreeKeyLayout { vormix, commander, arbor };
 // The key of a left click on the tree's rows (a double click on the same cell arrives as
 // Enter). The chooser and the view install a mouse zone for their rows; beside a list the
 // main loop's zone over the tree window delivers it.
-inline constexpr KeyCode kTreeClickKey{0x0500};
+inline constexpr KeyCode kTreeClickKey{kZoneKeyBase};
 
 // What the window needs from the rest of the program. Empty callbacks fall back to the
 // panels' drive services; delete_subtrees has no fallback (Del then does nothing).

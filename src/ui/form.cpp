@@ -18,7 +18,6 @@ namespace vx {
 
 namespace {
 
-constexpr std::uint32_t kZoneKeyBase = 0x0500;  // + item index
 constexpr int kMaxButtonLabel = 199;
 constexpr int kButtonEndsAsEsc = 0, kButtonRestarts = 9, kButtonGoesOn = 1;
 

@@ -126,8 +126,8 @@ constexpr KeyRule kRules[] = {
     {keys::CtrlF(9).value(), Act::Restore, BR | NC, false},
     {keys::ShiftState.value(), Act::Ignore, BR | NC, false},
     {keys::WakeUp.value(), Act::Ignore, EL, false},
-    {0xFE0D, Act::Click, EL | BR, true},  // left click
-    {0xFD0D, Act::Click, EL | BR, true},  // right click
+    {kClickKey, Act::Click, EL | BR, true},
+    {kRightClickKey, Act::Click, EL | BR, true},
 };
 
 const KeyRule* findRule(KeyCode k) {

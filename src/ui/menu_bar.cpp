@@ -15,7 +15,6 @@
 namespace vx {
 namespace {
 
-constexpr std::uint32_t kZoneKeyBase = 0x0500;
 
 // Cells a title takes on the bar: its caret takes none.
 int shownWidth(std::string_view title) {

@@ -17,7 +17,6 @@ namespace {
 
 bool g_outsidePanels = false;
 
-constexpr std::uint32_t kZoneKeyBase = 0x0500;
 constexpr int kWheelLines = 3;
 
 // The interior width: the widest entry text, carets counted, or minWidth.

@@ -10,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/file_services.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "text/cp437.h"
@@ -537,6 +538,11 @@ int openResultWindow(WindowSlot& slot, std::string_view title) {
                       ClearOnOpen | Shadow | FrameSingle, title);
 }
 
+PopupPlace clampPopup(int x, int y, int w, int h) {
+    return {std::clamp(x, 1, std::max(screen().columns() - w, 1)),
+            std::clamp(y, 2, std::max(screen().rows() - h, 2))};
+}
+
 void setOutOfMemoryHandler(std::function<void(std::size_t)> handler) {
     tk().outOfMemory = std::move(handler);
 }
@@ -662,12 +668,7 @@ void showPathLine(Window* w, std::string_view name, bool joinWithDirectory, int 
     Window* before = t.current;
     w = target(w);
     if (!w) return;
-    std::string path;
-    if (joinWithDirectory) {
-        path = directory;
-        if (path.empty() || path.back() != '/') path += '/';
-    }
-    path += name;
+    const std::string path = joinWithDirectory ? fs::join(directory, name) : std::string(name);
     const int cells = w->framed() ? w->width - 2 : w->width - 1;
     t.current = w;
     writeField(shortenLeft(path, cells), x, y, cells - 1, FieldPad);

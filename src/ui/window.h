@@ -99,6 +99,15 @@ int openBackgroundWindow(WindowSlot& slot);
 int openBodyWindow(WindowSlot& slot, std::uint8_t colour);
 int openResultWindow(WindowSlot& slot, std::string_view title);
 
+// Where a popup asked for at (x, y) goes so that `w` columns and `h` rows from there stay
+// on the screen: moved left and up as far as that needs, but never left of column 1 nor
+// above row 2, below the menu bar.
+struct PopupPlace {
+    int x = 0;
+    int y = 0;
+};
+PopupPlace clampPopup(int x, int y, int w, int h);
+
 // Called with the requested size when openWindow cannot get memory (the message boxes
 // install the out-of-memory box here).
 void setOutOfMemoryHandler(std::function<void(std::size_t)> handler);

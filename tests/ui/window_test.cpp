@@ -427,5 +427,26 @@ TEST_F(WindowTest, DrawingUnderAStrongHoldWaitsForTheEnclosingFlush) {
     EXPECT_EQ(ui.text(2, 2, 4), "text");
 }
 
+// On the 80x25 screen a popup needing w x h cells keeps that room to the right and below,
+// but never goes left of column 1 or above row 2, even on a screen too small for it.
+TEST(PopupPlacement, ClampsIntoTheScreenBelowTheMenuBar) {
+    struct Case {
+        int columns, rows, x, y, w, h, want_x, want_y;
+    };
+    const Case cases[] = {
+        {80, 25, 10, 5, 16, 6, 10, 5},    // fits where asked
+        {80, 25, 70, 22, 16, 6, 64, 19},  // pushed left and up by exactly what it needs
+        {80, 25, 64, 19, 16, 6, 64, 19},  // the last place that fits
+        {80, 25, -3, 0, 16, 6, 1, 2},     // never left of column 1 or on the menu bar
+        {10, 4, 50, 50, 16, 6, 1, 2},     // a screen smaller than the popup: the top left
+    };
+    for (const Case& c : cases) {
+        test::UiScreen ui(c.columns, c.rows);
+        const PopupPlace at = clampPopup(c.x, c.y, c.w, c.h);
+        EXPECT_EQ(at.x, c.want_x) << c.x << "," << c.y << " on " << c.columns << "x" << c.rows;
+        EXPECT_EQ(at.y, c.want_y) << c.x << "," << c.y << " on " << c.columns << "x" << c.rows;
+    }
+}
+
 }  // namespace
 }  // namespace vx
