@@ -206,7 +206,7 @@ void verdict(const char* what, const char* goal, double measured, bool pass, con
     std::fflush(stdout);
 }
 
-void bench_in(const std::string& base, const char* label) {
+void bench_in(const std::string& base, const char* label, bool file_only) {
     const std::string dir = base + "/vormix-copy-bench-" + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);
     std::printf("%s (%s)\n", label, base.c_str());
@@ -238,9 +238,14 @@ void bench_in(const std::string& base, const char* label) {
     verdict("1 GiB file throughput", ">=0.90x", cp_file / vx_file, cp_file / vx_file >= 0.9, note);
     report_slow_rounds("cp", file_rounds.reference);
     report_slow_rounds("vormix", file_rounds.ours);
+    std::fflush(stdout);
     unlink(big.c_str());
     unlink(cp_big.c_str());
     unlink(vx_big.c_str());
+    if (file_only) {
+        rmdir(dir.c_str());
+        return;
+    }
 
     // A tree of small files.
     const std::string tree = dir + "/tree";
@@ -274,8 +279,12 @@ void bench_in(const std::string& base, const char* label) {
 
 }  // namespace
 
+// copy_bench [--file] [disk-dir [tmpfs-dir]]: --file times the big file alone.
 int main(int argc, char** argv) {
-    bench_in(argc > 1 ? argv[1] : "/var/tmp", "disk");
-    bench_in(argc > 2 ? argv[2] : "/dev/shm", "tmpfs");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool file_only = !args.empty() && args[0] == "--file";
+    if (file_only) args.erase(args.begin());
+    bench_in(args.size() > 0 ? args[0] : "/var/tmp", "disk", file_only);
+    bench_in(args.size() > 1 ? args[1] : "/dev/shm", "tmpfs", file_only);
     return 0;
 }
