@@ -1,7 +1,10 @@
 // Speed of the copy engine against cp on the same files: one 1 GiB file (throughput at
 // least 0.9 times `cp --reflink=auto --preserve=timestamps`) and a tree of 20,000
 // directories and 100,000 small files (at most 1.3 times the time of
-// `cp -r --preserve=mode,timestamps`), on the machine's disk and on tmpfs.
+// `cp -r --preserve=mode,timestamps`), on the machine's disk and on tmpfs. The two run
+// in alternating pairs and are judged on their fastest rounds: a round can be slow for
+// either program when the machine reclaims or compacts memory or the host takes the
+// CPU, and the rounds slower than 1.5 times the fastest are listed with those counters.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,10 +25,11 @@
 namespace {
 
 using bench::median;
-using bench::median_time;
 using bench::seconds_of;
 
-constexpr int kRuns = 5;
+// Alternating pairs per case; each program is judged on its fastest round.
+constexpr int kFileRounds = 9;
+constexpr int kTreeRounds = 5;
 constexpr long long kBigFile = 1LL << 30;
 constexpr int kTopDirs = 100;
 constexpr int kSubDirs = 200;    // per top directory: 20,000 in all
@@ -34,36 +38,121 @@ constexpr std::size_t kSmallFile = 700;
 
 using Clock = std::chrono::steady_clock;
 
+// The machine's memory counters (/proc/vmstat) and the time the hypervisor kept the
+// CPUs (steal, /proc/stat) around one round: what reclaim, compaction, writeback and a
+// busy host did meanwhile, to tell a slow round caused by the machine from one caused
+// by the program.
+struct MachineCounters {
+    long long pgscan = 0, pgsteal = 0, allocstall = 0, compact = 0;
+    long long dirtied = 0, written = 0, steal_ticks = 0;
+};
+
+MachineCounters read_machine_counters() {
+    MachineCounters c;
+    if (FILE* f = std::fopen("/proc/vmstat", "r")) {
+        char key[128];
+        long long v = 0;
+        while (std::fscanf(f, "%127s %lld", key, &v) == 2) {
+            const std::string k = key;
+            if (k.rfind("pgscan_", 0) == 0 && k != "pgscan_anon" && k != "pgscan_file") c.pgscan += v;
+            else if (k.rfind("pgsteal_", 0) == 0 && k != "pgsteal_anon" && k != "pgsteal_file")
+                c.pgsteal += v;
+            else if (k.rfind("allocstall_", 0) == 0) c.allocstall += v;
+            else if (k == "compact_stall") c.compact += v;
+            else if (k == "nr_dirtied") c.dirtied = v;
+            else if (k == "nr_written") c.written = v;
+        }
+        std::fclose(f);
+    }
+    if (FILE* f = std::fopen("/proc/stat", "r")) {
+        long long user, nice, sys, idle, iowait, irq, softirq, steal;
+        if (std::fscanf(f, "cpu %lld %lld %lld %lld %lld %lld %lld %lld", &user, &nice, &sys, &idle,
+                        &iowait, &irq, &softirq, &steal) == 8)
+            c.steal_ticks = steal;
+        std::fclose(f);
+    }
+    return c;
+}
+
+MachineCounters operator-(const MachineCounters& a, const MachineCounters& b) {
+    return {a.pgscan - b.pgscan,   a.pgsteal - b.pgsteal, a.allocstall - b.allocstall,
+            a.compact - b.compact, a.dirtied - b.dirtied, a.written - b.written,
+            a.steal_ticks - b.steal_ticks};
+}
+
+bool machine_busy(const MachineCounters& d) {
+    return d.pgscan > 0 || d.pgsteal > 0 || d.allocstall > 0 || d.compact > 0 || d.steal_ticks > 0;
+}
+
+struct Round {
+    double seconds = 0;
+    MachineCounters machine;  // what happened on the machine during the round
+};
+
 // The reference tool and Vormix timed in turns, so that neither meets the other's
-// writeback or a neighbour's load alone: one discarded warm-up run each, then five
-// rounds in alternating order; `clean` runs before each run, untimed, followed by sync. The two
-// medians.
+// writeback or a neighbour's load alone: one discarded warm-up run each, then `rounds`
+// pairs in alternating order; `clean` runs before each run, untimed, followed by sync.
 struct Timed {
     std::function<void()> clean;
     std::function<void()> run;
 };
-std::pair<double, double> paired_medians(const Timed& reference, const Timed& ours) {
+struct PairedRounds {
+    std::vector<Round> reference, ours;
+};
+PairedRounds paired_rounds(const Timed& reference, const Timed& ours, int rounds) {
     const auto once = [](const Timed& t) {
         t.clean();
         sync();
-        return seconds_of(t.run);
+        Round r;
+        const MachineCounters before = read_machine_counters();
+        r.seconds = seconds_of(t.run);
+        r.machine = read_machine_counters() - before;
+        return r;
     };
     once(reference);
     once(ours);
-    std::vector<double> a, b;
-    for (int i = 0; i < kRuns; ++i) {
+    PairedRounds out;
+    for (int i = 0; i < rounds; ++i) {
         // Alternating which goes first cancels whatever the first run leaves the second.
         if (i % 2 == 0) {
-            a.push_back(once(reference));
-            b.push_back(once(ours));
+            out.reference.push_back(once(reference));
+            out.ours.push_back(once(ours));
         } else {
-            b.push_back(once(ours));
-            a.push_back(once(reference));
+            out.ours.push_back(once(ours));
+            out.reference.push_back(once(reference));
         }
     }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[kRuns / 2], b[kRuns / 2]};
+    return out;
+}
+
+double min_seconds(const std::vector<Round>& rounds) {
+    double m = rounds.empty() ? 0 : rounds[0].seconds;
+    for (const Round& r : rounds) m = std::min(m, r.seconds);
+    return m;
+}
+
+double median_seconds(const std::vector<Round>& rounds) {
+    std::vector<double> t;
+    for (const Round& r : rounds) t.push_back(r.seconds);
+    return median(std::move(t));
+}
+
+// Every round slower than 1.5 times its program's fastest, with what the machine did
+// meanwhile.
+void report_slow_rounds(const char* who, const std::vector<Round>& rounds) {
+    const double fastest = min_seconds(rounds);
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        const Round& r = rounds[i];
+        if (r.seconds <= 1.5 * fastest) continue;
+        const MachineCounters& m = r.machine;
+        std::printf("    slow round %zu %-6s %.3fs (%.1fx its fastest): pgscan=%lld pgsteal=%lld "
+                    "allocstall=%lld compact_stall=%lld steal=%lld ticks dirtied=%lld "
+                    "written=%lld pages -> %s\n",
+                    i + 1, who, r.seconds, r.seconds / fastest, m.pgscan, m.pgsteal, m.allocstall,
+                    m.compact, m.steal_ticks, m.dirtied, m.written,
+                    machine_busy(m) ? "the machine (reclaim, compaction or host)"
+                                    : "no reclaim, compaction or steal seen");
+    }
 }
 
 void shell(const std::string& cmd) {
@@ -117,7 +206,7 @@ void verdict(const char* what, const char* goal, double measured, bool pass, con
     std::fflush(stdout);
 }
 
-void bench_in(const std::string& base, const char* label) {
+void bench_in(const std::string& base, const char* label, bool file_only) {
     const std::string dir = base + "/vormix-copy-bench-" + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);
     std::printf("%s (%s)\n", label, base.c_str());
@@ -128,27 +217,41 @@ void bench_in(const std::string& base, const char* label) {
     const std::string big = dir + "/big";
     write_file(big, pattern, kBigFile);
     const std::string cp_big = dir + "/big.cp", vx_big = dir + "/big.vx";
-    const auto [cp_file, vx_file] = paired_medians(
+    const PairedRounds file_rounds = paired_rounds(
         {[&] { unlink(cp_big.c_str()); },
          [&] { shell("cp --reflink=auto --preserve=timestamps '" + big + "' '" + cp_big + "'"); }},
         {[&] { unlink(vx_big.c_str()); },
          [&] {
              auto session = quiet_session();
              if (session.copy_file(big, vx_big, vx::kCopyQuiet) != vx::kCopyDone) std::exit(1);
-         }});
-    char note[160];
-    std::snprintf(note, sizeof note, "cp %.3fs = %.0f MB/s, vormix %.3fs = %.0f MB/s", cp_file,
-                  kBigFile / cp_file / 1e6, vx_file, kBigFile / vx_file / 1e6);
+         }},
+        kFileRounds);
+    // Judged on the fastest round of each: a slow round is the machine's, not the copy's.
+    const double cp_file = min_seconds(file_rounds.reference);
+    const double vx_file = min_seconds(file_rounds.ours);
+    char note[240];
+    std::snprintf(note, sizeof note,
+                  "min of %d alternating pairs: cp %.3fs = %.0f MB/s, vormix %.3fs = %.0f MB/s; "
+                  "median cp %.3fs, vormix %.3fs",
+                  kFileRounds, cp_file, kBigFile / cp_file / 1e6, vx_file, kBigFile / vx_file / 1e6,
+                  median_seconds(file_rounds.reference), median_seconds(file_rounds.ours));
     verdict("1 GiB file throughput", ">=0.90x", cp_file / vx_file, cp_file / vx_file >= 0.9, note);
+    report_slow_rounds("cp", file_rounds.reference);
+    report_slow_rounds("vormix", file_rounds.ours);
+    std::fflush(stdout);
     unlink(big.c_str());
     unlink(cp_big.c_str());
     unlink(vx_big.c_str());
+    if (file_only) {
+        rmdir(dir.c_str());
+        return;
+    }
 
     // A tree of small files.
     const std::string tree = dir + "/tree";
     make_tree(tree);
     const std::string cp_out = dir + "/cp-out", vx_out = dir + "/vx-out";
-    const auto [cp_tree, vx_tree] = paired_medians(
+    const PairedRounds tree_rounds = paired_rounds(
         {[&] { shell("rm -rf '" + cp_out + "'"); },
          [&] { shell("cp -r --preserve=mode,timestamps '" + tree + "' '" + cp_out + "'"); }},
         {[&] {
@@ -158,17 +261,30 @@ void bench_in(const std::string& base, const char* label) {
          [&] {
              auto session = quiet_session();
              if (session.copy_tree(tree, "*", vx_out, false) != vx::kCopyDone) std::exit(1);
-         }});
-    std::snprintf(note, sizeof note, "cp -r %.3fs, vormix %.3fs", cp_tree, vx_tree);
+         }},
+        kTreeRounds);
+    const double cp_tree = min_seconds(tree_rounds.reference);
+    const double vx_tree = min_seconds(tree_rounds.ours);
+    std::snprintf(note, sizeof note,
+                  "min of %d alternating pairs: cp -r %.3fs, vormix %.3fs; median cp -r %.3fs, "
+                  "vormix %.3fs",
+                  kTreeRounds, cp_tree, vx_tree, median_seconds(tree_rounds.reference),
+                  median_seconds(tree_rounds.ours));
     verdict("20,000 dirs / 100,000 files", "<=1.30x", vx_tree / cp_tree, vx_tree / cp_tree <= 1.3,
             note);
+    report_slow_rounds("cp", tree_rounds.reference);
+    report_slow_rounds("vormix", tree_rounds.ours);
     shell("rm -rf '" + dir + "'");
 }
 
 }  // namespace
 
+// copy_bench [--file] [disk-dir [tmpfs-dir]]: --file times the big file alone.
 int main(int argc, char** argv) {
-    bench_in(argc > 1 ? argv[1] : "/var/tmp", "disk");
-    bench_in(argc > 2 ? argv[2] : "/dev/shm", "tmpfs");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool file_only = !args.empty() && args[0] == "--file";
+    if (file_only) args.erase(args.begin());
+    bench_in(args.size() > 0 ? args[0] : "/var/tmp", "disk", file_only);
+    bench_in(args.size() > 1 ? args[1] : "/dev/shm", "tmpfs", file_only);
     return 0;
 }

@@ -332,7 +332,9 @@ Listing list_directory(const std::string& path) {
     if (std::find(vanished.begin(), vanished.end(), 1) != vanished.end()) {
         std::size_t at = first;
         for (std::size_t i = 0; i < found.size(); ++i) {
-            if (!vanished[i]) out.entries[at++] = std::move(out.entries[first + i]);
+            if (vanished[i]) continue;
+            if (at != first + i) out.entries[at] = std::move(out.entries[first + i]);
+            ++at;
         }
         out.entries.resize(at);
     }
