@@ -337,7 +337,13 @@ KeyCode KeyReader::get_key() {
     release_held();
     // While terminating, whatever waits for a key is answered with Esc until the main
     // loop, with nothing held, is back.
-    if (signals::terminate_requested()) return last_key_ = keys::Esc;
+    if (signals::terminate_requested()) {
+        // A window that never closes on Esc must not keep Vormix alive: after that many
+        // answers it ends anyway.
+        if (++escapes_while_terminating_ > kEscapesBeforeExit && hooks_.terminate)
+            hooks_.terminate(signals::termination_exit_code());
+        return last_key_ = keys::Esc;
+    }
     for (;;) {
         if (replaying()) {
             // The user may stop a replay with Esc at any time.

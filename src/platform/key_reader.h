@@ -145,6 +145,8 @@ private:
 
     bool resize_pending_ = false;
     bool closed_ = false;  // the terminal is gone
+    static constexpr int kEscapesBeforeExit = 10000;
+    int escapes_while_terminating_ = 0;
     unsigned poll_count_ = 0;
     Clock::time_point last_poll_{};
 
