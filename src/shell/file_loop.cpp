@@ -864,9 +864,13 @@ Refresh FileLoop::run_command(const Command& c, KeyCode code) {
         case CommandId::Nothing:
         case CommandId::ShiftState:
         case CommandId::Refresh:
-            // Both lists are read again in the sort order set for the program.
+            // Both lists are read again in the sort order set for the program; a list
+            // sorted another way is sorted first (a refresh keeps the places of the
+            // entries it had).
             for (auto& panel : panels_) {
-                if (panel) panel->sort_mode = setup().sortMode;
+                if (!panel || panel->sort_mode == setup().sortMode) continue;
+                panel->sort_mode = setup().sortMode;
+                resort_keeping_cursor(*panel);
             }
             break;
         case CommandId::Quit: quit(); break;
@@ -1311,8 +1315,6 @@ void FileLoop::reread(Panel& panel) {
     const EntryNode* node = panel.cursor_node();
     const std::string name = node ? node->name() : std::string();
     refresh_directory(panel, read_options(panel));
-    // Entries kept from before keep their places in a refresh: the order may have changed.
-    resort(panel.entries, read_options(panel).sort);
     place_cursor_on(panel, name);
 }
 
@@ -1406,10 +1408,9 @@ int FileLoop::run() {
         dispatch(key);
         // The command window's path row follows the cursor entry whatever the command
         // did to it (a selection that moved on, a rename).
-        if (!leave_ && keys_ != KeyLayout::Commander && active().window && !user_screen_) {
+        // (The row's field write flushes itself.)
+        if (!leave_ && keys_ != KeyLayout::Commander && active().window && !user_screen_)
             draw_command_line();
-            screen().flush_screen();
-        }
         selectWindow(nullptr);
     }
     reader.deliver_interrupts(saved_interrupts);
