@@ -3,7 +3,8 @@
 set -u
 
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vormix-e2e-XXXXXX")
-E2E_SOCK="$E2E_DIR/tmux.sock"
+E2E_SERVERS=0
+E2E_SOCK="$E2E_DIR/tmux-0.sock"
 export HOME="$E2E_DIR/home"
 mkdir -p "$HOME"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -12,8 +13,19 @@ unset VORMIX XDG_CONFIG_HOME XDG_STATE_HOME XDG_CACHE_HOME TMUX
 e2e_tmux() { tmux -S "$E2E_SOCK" -f /dev/null "$@"; }
 
 e2e_cleanup() {
-    e2e_tmux kill-server >/dev/null 2>&1
+    local sock
+    for sock in "$E2E_DIR"/tmux-*.sock; do
+        [ -S "$sock" ] && tmux -S "$sock" kill-server >/dev/null 2>&1
+    done
     rm -rf "$E2E_DIR"
+}
+
+# e2e_stop_server: ends the tmux server and moves on to a fresh socket, so that the next
+# e2e_start never reaches a server that is still shutting down.
+e2e_stop_server() {
+    e2e_tmux kill-server >/dev/null 2>&1
+    E2E_SERVERS=$((E2E_SERVERS + 1))
+    E2E_SOCK="$E2E_DIR/tmux-$E2E_SERVERS.sock"
 }
 trap e2e_cleanup EXIT
 
@@ -31,8 +43,13 @@ e2e_start() {
     shift 2
     local cmd
     printf -v cmd '%q ' "$@"
-    e2e_tmux new-session -d -s e2e -x "$cols" -y "$rows" \
-        "cd '$E2E_DIR'; TERM=tmux-256color $cmd; echo \$? > '$E2E_DIR/exit'; sleep 30" || e2e_fail "tmux did not start"
+    local try
+    for try in 1 2 3; do
+        e2e_tmux new-session -d -s e2e -x "$cols" -y "$rows" \
+            "cd '$E2E_DIR'; TERM=tmux-256color $cmd; echo \$? > '$E2E_DIR/exit'; sleep 30" && break
+        ((try < 3)) || e2e_fail "tmux did not start"
+        e2e_stop_server
+    done
     e2e_tmux set-option -g escape-time 10 >/dev/null
     e2e_tmux set-option -g focus-events on >/dev/null
 }

@@ -24,7 +24,7 @@ code=$(e2e_wait_exit 10)
 restart() {
     local text=$1
     shift
-    e2e_tmux kill-server
+    e2e_stop_server
     rm -f "$E2E_DIR/exit"
     e2e_start 100 30 "$BIN" "$@"
     e2e_wait_for "$text"

@@ -14,7 +14,7 @@ head -c 1200M /dev/zero > "$work/src/big.bin"
 vormix_pid() { pgrep -f -n -- "$BIN /NC $work/src" || e2e_fail "no vormix process"; }
 start() {
     rm -f "$E2E_DIR/exit"
-    e2e_tmux kill-server >/dev/null 2>&1
+    e2e_stop_server
     e2e_start 100 30 "$BIN" /NC "$work/src" "$work/dst"
     e2e_wait_for "big.bin"
     e2e_wait_for "1Help"
