@@ -92,4 +92,19 @@ CursorChange move_cursor(Panel& panel, CursorMove move) {
     return change;
 }
 
+void place_cursor_at(Panel& panel, std::size_t index) {
+    panel.cursor_index = 0;
+    panel.cursor_row = 1;
+    panel.cursor_x = 1;
+    index = std::min(index, panel.entries.empty() ? 0 : panel.entries.size() - 1);
+    for (std::size_t i = 0; i < index; ++i) move_cursor(panel, CursorMove::Down);
+}
+
+void place_cursor_on(Panel& panel, std::string_view name) {
+    for (std::size_t i = 0; i < panel.entries.size(); ++i) {
+        if (panel.entries[i].name() == name) return place_cursor_at(panel, i);
+    }
+    place_cursor_at(panel, 0);
+}
+
 }  // namespace vx

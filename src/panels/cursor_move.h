@@ -3,7 +3,9 @@
 // step. The main loop and the file selection dialog both move their cursors with it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "panels/panel.h"
 #include "platform/key_code.h"
@@ -53,5 +55,11 @@ CursorChange move_list_cursor(ListCursor& cursor, const ListGeometry& geometry, 
 // cursor_row and cursor_x.
 ListGeometry panel_geometry(const Panel& panel);
 CursorChange move_cursor(Panel& panel, CursorMove move);
+
+// Puts the cursor on list position `index` (the last entry when past the end), scrolling
+// the way a user's moves would.
+void place_cursor_at(Panel& panel, std::size_t index);
+// The same for the first entry called `name`; the first entry when there is none.
+void place_cursor_on(Panel& panel, std::string_view name);
 
 }  // namespace vx

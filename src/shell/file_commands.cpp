@@ -2,6 +2,7 @@
 // cursor entry or the selection, and says what the loop has to read again.
 #include "shell/file_commands.h"
 
+#include <algorithm>
 #include <string>
 
 #include "config/setup_file.h"
@@ -12,6 +13,10 @@
 #include "fileops/rename.h"
 #include "panels/directory_reader.h"
 #include "shell/batch_driver.h"
+#include "shell/command_registry.h"
+#include "ui/menu_tables.h"
+#include "ui/pulldown.h"
+#include "ui/window.h"
 #include "shell/tree_service.h"
 
 namespace vx {
@@ -94,6 +99,70 @@ FileChange run_file_command(CommandId id, Panel& active) {
         case CommandId::MakeDirectory: return make_directory(active);
         default: return FileChange::Nothing;
     }
+}
+
+namespace {
+
+// What a file command changed decides what is read again: a copy or move target may be
+// the other list, and the tree beside the list may have lost or gained directories.
+Refresh after_file_command(CommandContext& ctx, FileChange change) {
+    switch (change) {
+        case FileChange::Nothing: return Refresh::None;
+        case FileChange::Entry:
+            ctx.draw_list(ctx.active_index());
+            return Refresh::None;
+        case FileChange::ThisList: {
+            Panel& p = ctx.active();
+            recount(p);
+            place_cursor_at(p, static_cast<std::size_t>(std::max(p.cursor_index, 0)));
+            return Refresh::Redraw;
+        }
+        case FileChange::ReadThis: return Refresh::ReRead;
+        case FileChange::ReadBoth: return Refresh::BothPanels;
+    }
+    return Refresh::None;
+}
+
+Refresh file_command(CommandContext& ctx, const Command& c, KeyCode) {
+    return after_file_command(ctx, run_file_command(c.id, ctx.active()));
+}
+
+// A small menu beside the cursor entry.
+PulldownResult menu_at_cursor(const Panel& p, Pulldown& menu, int width, int height) {
+    const PopupPlace at = clampPopup(p.x + p.cursor_x + 4, p.y + p.cursor_row + 1, width, height);
+    menu.x = at.x;
+    menu.y = at.y;
+    return runPulldown(menu);
+}
+
+// "0": " ^Copy", " ^Delete", " ^Move" at the cursor; the choice runs like the menu entry.
+Refresh quick_file_menu(CommandContext& ctx, const Command&, KeyCode) {
+    const PulldownResult r = menu_at_cursor(ctx.active(), quickFileMenu(), 16, 6);
+    if (r.outcome == MenuOutcome::Chosen && !r.command.none()) ctx.run_code(r.command);
+    return Refresh::None;
+}
+
+// COMMANDER F6: " ^Rename" or " ^Move" (the selected files when there are any).
+Refresh rename_or_move(CommandContext& ctx, const Command&, KeyCode) {
+    Panel& p = ctx.active();
+    const PulldownResult r = menu_at_cursor(p, renameOrMoveMenu(), 16, 5);
+    if (r.outcome != MenuOutcome::Chosen) return Refresh::None;
+    if (r.command == KeyCode('r')) return after_file_command(ctx, run_file_command(CommandId::Rename, p));
+    if (r.command == KeyCode('m'))
+        return after_file_command(
+            ctx, run_file_command(p.selected_count > 0 ? CommandId::MoveSelected : CommandId::Move, p));
+    return Refresh::None;
+}
+
+}  // namespace
+
+void register_file_commands(CommandRegistry& r) {
+    using C = CommandId;
+    for (CommandId id : {C::Attributes, C::AttributesSelected, C::Copy, C::CopySelected, C::CopyWithSubdirs,
+                         C::Move, C::MoveSelected, C::Delete, C::DeleteSelected, C::Rename, C::MakeDirectory})
+        r.add(id, file_command);
+    r.add(C::QuickFileMenu, quick_file_menu);
+    r.add(C::RenameOrMoveMenu, rename_or_move);
 }
 
 }  // namespace vx

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "shell/modal_loop.h"  // set_key_wait_hook
+
 namespace vx {
 
 // How a file loop ended: the screen is rebuilt (and, for the second, the user menu comes
@@ -32,9 +34,5 @@ void set_last_directories_file(std::string path);
 // Called after a resize, before the loop lays out its windows again, so that whatever
 // lies under the panels (the background and the OS text) is drawn at the new size first.
 void set_backdrop_painter(void (*paint)());
-
-// Called each time a loop is about to wait for its next key; the screen tests look at
-// the screen and queue the next keys from here. Empty: nothing is called.
-void set_key_wait_hook(std::function<void()> hook);
 
 }  // namespace vx

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "shell/command_registry.h"
 #include "shell/layout_translation.h"
 #include "ui/menu_bar.h"
 #include "ui/menu_tables.h"
@@ -92,6 +93,22 @@ TEST(CommandTable, PendingCodesByOwner) {
 
 // Every " Se^tup" entry of both bars but " ^Directories" waits for the settings dialogs,
 // and nothing else carries a setup action.
+// " Not available yet " is decided by the registry alone: a command has a handler exactly
+// when the table does not name an owner still to come, and the pair of a "this entry or
+// the selected ones" code is handled alike.
+TEST(CommandTable, EveryCommandHasAHandlerUnlessItsOwnerIsToCome) {
+    const CommandRegistry& registry = command_registry();
+    for (KeyLayout layout : kLayouts) {
+        for (const Command& c : layout_commands(layout)) {
+            const bool handled = registry.find(c.id) != nullptr;
+            EXPECT_EQ(handled, !c.pending.has_value()) << c.key.name() << " in layout " << static_cast<int>(layout);
+            if (c.selected) {
+                EXPECT_EQ(registry.find(*c.selected) != nullptr, handled) << c.key.name();
+            }
+        }
+    }
+}
+
 TEST(CommandTable, PendingSetupEntries) {
     std::set<int> in_menus;
     for (int layout : {0, 1})
