@@ -367,7 +367,7 @@ void draw_progress(const CopyProgress& p, bool at_once) {
 
 std::string default_destination(const Panel& panel) {
     if (const Panel* other = other_panel(panel)) {
-        return other->archive_mode != 0 ? other->mask_path : other->path;
+        return other->source->copy_target(*other);
     }
     return state().last_destination;
 }

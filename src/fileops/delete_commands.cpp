@@ -26,7 +26,7 @@ constexpr const char* kAllSelected = "all selected Files";
 std::optional<std::string> entry_path(const Panel& panel, const EntryNode& node,
                                       const DeleteCommandHooks& hooks) {
     if (hooks.entry_path) return hooks.entry_path(panel, node);
-    if (panel.is_find_list()) return std::nullopt;  // the name alone does not say where
+    if (panel.source->many_directories()) return std::nullopt;  // the name alone does not say where
     return fs::join(panel.path, node.name());
 }
 
@@ -76,7 +76,8 @@ bool ask_directory(const std::string& path) {
 // One entry without questions. `cancelled` is set when the user stopped a tree delete.
 bool delete_one(Panel& panel, const EntryNode& node, const DeleteCommandHooks& hooks, bool report,
                 bool& cancelled) {
-    if (panel.archive_mode != 0) return hooks.archive_member && hooks.archive_member(panel, node);
+    if (panel.source->allows(SourceAction::DeleteMembers))
+        return hooks.archive_member && hooks.archive_member(panel, node);
     const std::optional<std::string> path = entry_path(panel, node, hooks);
     if (!path) return false;
     if (!is_tree(node)) return delete_file_reported(*path, node.name());
@@ -131,8 +132,9 @@ void remove_cursor_entry(Panel& panel, std::size_t index) {
 DeleteResult delete_entry(Panel& panel, std::size_t cursor, const DeleteCommandHooks& hooks) {
     if (cursor >= panel.entries.size() || !deletable(panel.entries[cursor])) return {};
     const EntryNode& node = panel.entries[cursor];
-    if (panel.archive_mode != 0 && !hooks.archive_member) return {};
-    if (panel.archive_mode == 0 && is_tree(node)) {
+    const bool members = panel.source->allows(SourceAction::DeleteMembers);
+    if (members && !hooks.archive_member) return {};
+    if (!members && is_tree(node)) {
         const std::optional<std::string> path = entry_path(panel, node, hooks);
         if (!path || !ask_directory(*path)) return {};
     } else if (!ask_file(node.name())) {

@@ -68,7 +68,7 @@ RenameOutcome rename_in_directory(const std::string& dir, const std::string& old
 }
 
 bool rename_entry(Panel& panel, std::size_t cursor) {
-    if (panel.archive_mode != 0 || panel.is_find_list()) return false;
+    if (!panel.source->allows(SourceAction::Rename)) return false;
     if (cursor >= panel.entries.size()) return false;
     const EntryNode& node = panel.entries[cursor];
     if (node.is_placeholder() || node.is_parent()) return false;

@@ -122,7 +122,7 @@ void reset_for_read(Panel& panel) {
     panel.total_bytes = 0;
     panel.selected_count = 0;
     panel.selected_bytes = 0;
-    panel.archive_mode = 0;
+    panel.source = directory_source();
     panel.cursor_index = 0;
     free_list(panel);
     panel.name_case = 2;  // names are kept exactly as stored on every file system

@@ -89,7 +89,7 @@ void remove_selected(Panel& panel) {
 }
 
 void remove_unselected(Panel& panel) {
-    remove_where_selected(panel, false, panel.is_find_list());
+    remove_where_selected(panel, false, panel.source->many_directories());
 }
 
 void free_list(Panel& panel) {

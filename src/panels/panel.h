@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "panels/drive_info.h"
 #include "panels/file_entry.h"
+#include "panels/panel_source.h"
 
 namespace vx {
 
@@ -30,7 +32,6 @@ inline constexpr std::uint32_t kDisplayShort = 0x1;
 inline constexpr std::uint32_t kDisplayFull = 0x2;
 inline constexpr std::uint32_t kDisplayLong = 0x4;
 inline constexpr std::uint32_t kDisplayFormMask = 0x7;
-inline constexpr std::uint32_t kDisplayFindList = 0x80;       // entries carry their directory
 inline constexpr std::uint32_t kDisplayStateInOther = 0x100;  // State window in the other panel
 
 // The list is a vector of nodes kept in display order: directories first, then files.
@@ -72,11 +73,11 @@ struct Panel {
     std::string path;  // the panel's directory, absolute
     std::string mask = "*.*";
     std::string mask_path;
-    int archive_mode = 0;
     std::size_t archive_prefix = 0;  // where the archive-internal directory starts in `mask`
     std::string find_text;
 
-    bool is_find_list() const { return (display_flags & kDisplayFindList) != 0; }
+    // Where the entries come from (a directory unless a search result or an archive).
+    std::shared_ptr<const PanelSource> source = directory_source();
     EntryNode* cursor_node();
     const EntryNode* cursor_node() const { return const_cast<Panel*>(this)->cursor_node(); }
 };

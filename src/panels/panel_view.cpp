@@ -337,7 +337,7 @@ std::uint32_t display_form(const Panel& panel) {
 int column_width(const Panel& panel, int window_width, const ViewOptions& options) {
     const int extra = options.wide_screen ? 3 : 0;
     if (display_form(panel) != kDisplayShort) return window_width - (options.wide_screen ? 5 : 3);
-    const bool find = panel.is_find_list();
+    const bool find = panel.source->many_directories();
     if (panel.layout == kLayoutTwoLists && !find) return (window_width - 1) / 3;
     if (panel.layout == kLayoutBesideTree || (panel.layout == kLayoutArbor && !find))
         return 16 + extra;
@@ -384,7 +384,7 @@ std::string entry_path(const Panel& panel, const EntryNode& node, const ViewOpti
 }
 
 bool shows_full_path(const Panel& panel) {
-    return panel.is_find_list() && display_form(panel) == kDisplayLong;
+    return panel.source->many_directories() && display_form(panel) == kDisplayLong;
 }
 
 bool shows_directory_mark(const EntryNode& node) {
@@ -502,7 +502,7 @@ CounterBlock counter_block(const Panel& panel, const ViewOptions& options) {
     // Beside the tree (the ARBOR arrangement) there is no room for the information
     // column at 80 columns: the counters go to the bottom of the list there.
     const bool beside_tree = is_tree_layout(panel.layout);
-    if ((panel.layout == kLayoutSingle && !commander) || panel.is_find_list() ||
+    if ((panel.layout == kLayoutSingle && !commander) || panel.source->many_directories() ||
         (options.key_layout == kKeyLayoutArbor && !beside_tree))
         return CounterBlock::InfoColumn;
     if (panel.layout == kLayoutTwoLists || commander) return CounterBlock::Commander;

@@ -51,7 +51,7 @@ std::optional<Mask> ask_select_mask(const Panel& panel, SelectMemory& memory, bo
 
 std::string match_subject(const Panel& panel, const EntryNode& node,
                           const DirectoryPathFn& directory_path) {
-    if (!panel.is_find_list() || node.directory == nullptr || !directory_path) {
+    if (!panel.source->many_directories() || node.directory == nullptr || !directory_path) {
         return node.name();
     }
     std::string path = directory_path(*node.directory);

@@ -38,7 +38,7 @@ DeleteCommandHooks delete_hooks() {
 }
 
 FileChange attributes_here(Panel& panel) {
-    if (panel.archive_mode != 0) return FileChange::Nothing;
+    if (!panel.source->allows(SourceAction::Attributes)) return FileChange::Nothing;
     EntryNode* node = cursor_entry(panel);
     if (!node) return FileChange::Nothing;
     attribute_dialog(entry_path(panel, *node), node->entry.attributes);
@@ -48,7 +48,7 @@ FileChange attributes_here(Panel& panel) {
 
 // ALT_A: the attribute dialog for every selected entry, one after the other.
 FileChange attributes_selected(Panel& panel) {
-    if (panel.archive_mode != 0) return FileChange::Nothing;
+    if (!panel.source->allows(SourceAction::Attributes)) return FileChange::Nothing;
     BatchOperation op;
     op.number = 12;
     op.verb = "Attributes ";
@@ -61,7 +61,7 @@ FileChange attributes_selected(Panel& panel) {
 }
 
 FileChange make_directory(Panel& panel) {
-    if (panel.archive_mode != 0) return FileChange::Nothing;
+    if (!panel.source->allows(SourceAction::MakeDirectory)) return FileChange::Nothing;
     std::string buffer;
     if (ask_create_path(buffer, "Create path :") != 1) return FileChange::Nothing;
     tree_directory_added(buffer);

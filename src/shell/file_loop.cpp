@@ -669,7 +669,7 @@ void FileLoop::next_layout() {
 // A directory list whose directory vanished goes to the nearest existing parent (else
 // the home directory) and reads it, the cursor on the way back down to where it was.
 bool FileLoop::rescue(Panel& panel) {
-    if (panel.is_find_list() || panel.archive_mode != 0) return false;
+    if (!panel.source->allows(SourceAction::FollowVanished)) return false;
     const std::string gone = panel.path;
     if (!rescue_panel_directory(panel)) return false;
     if (&panel == &active() && ::chdir(panel.path.c_str()) != 0) {
@@ -687,7 +687,7 @@ void FileLoop::reread(Panel& panel) {
     if (rescue(panel)) return;
     const EntryNode* node = panel.cursor_node();
     const std::string name = node ? node->name() : std::string();
-    refresh_directory(panel, read_options(panel));
+    panel.source->refresh(panel, read_options(panel));
     place_cursor_on(panel, name);
 }
 
@@ -710,7 +710,7 @@ Refresh FileLoop::open_nested(const std::string& first_dir, const std::string& s
 
 void FileLoop::begin() {
     ++g_loops;
-    global_list_ = first().is_find_list();
+    global_list_ = first().source->many_directories();
     if (global_list_) ++g_global_lists;
     number_ = global_list_ ? g_global_lists : g_loops - g_global_lists;
     key_reader().set_key_layout(static_cast<int>(keys_));

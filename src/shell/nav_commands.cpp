@@ -28,6 +28,9 @@ namespace vx {
 
 namespace {
 
+// Drives, the dialogs and the tree move only a list that may change its directory.
+bool movable(const Panel& p) { return p.source->allows(SourceAction::ChangeDirectory); }
+
 // "!": the entry's selection flips and the cursor moves on, so a run of "!" selects a run.
 void toggle_and_advance(CommandContext& ctx) {
     toggle_selection(ctx.active());
@@ -41,7 +44,7 @@ void enter(CommandContext& ctx) {
     if (!node || node->is_placeholder()) return;
     if (node->is_parent()) return go_up(ctx);
     if (node->is_directory()) {
-        ctx.change_to(fs::join(p.path, node->name()), "..");
+        if (const std::optional<std::string> dir = p.source->enter(p, *node)) ctx.change_to(*dir, "..");
         return;
     }
     // On a file Enter selects or deselects it and moves on.
@@ -124,7 +127,7 @@ void remember_drive(CommandContext& ctx, const Panel& p) {
 // with the cursor on the entry it was on.
 Refresh change_drive(CommandContext& ctx, char letter) {
     Panel& p = ctx.active();
-    if (p.archive_mode != 0 || p.is_find_list()) return Refresh::None;
+    if (!movable(p)) return Refresh::None;
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (!drive_ready(drive_number(letter))) {
         showMessage("Drive not ready");
@@ -152,7 +155,7 @@ Refresh go_to_path(CommandContext& ctx, const std::string& text) {
     std::string path = target.string();
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (std::filesystem::is_directory(path, ec)) {
-        if (p.is_find_list()) return ctx.open_nested(path, "");
+        if (p.source->many_directories()) return ctx.open_nested(path, "");
         ctx.change_to(path, "");
         return Refresh::None;
     }
@@ -171,7 +174,7 @@ Refresh go_to_path(CommandContext& ctx, const std::string& text) {
 Refresh go_to(CommandContext& ctx, const Command&, KeyCode) {
     Panel& p = ctx.active();
     std::string text = ctx.memory().goto_text;
-    if (p.is_find_list()) {
+    if (p.source->many_directories()) {
         if (const EntryNode* node = p.cursor_node(); node && !node->is_placeholder())
             text = fs::parent_path(entry_path(p, *node));
     }
@@ -200,7 +203,7 @@ Refresh go_to_again(CommandContext& ctx, const Command&, KeyCode) {
 // program's directory follows the active list again afterwards.
 Refresh choose_drive(CommandContext& ctx, int side) {
     Panel& panel = ctx.panel_at(side);
-    if (panel.archive_mode != 0 || panel.is_find_list()) return Refresh::None;
+    if (!movable(panel)) return Refresh::None;
     if (pick_drive() == 0) {
         std::string path = current_directory();
         if (change_panel_directory(panel, path) == 0) {
@@ -221,12 +224,10 @@ Refresh change_directory(CommandContext& ctx, std::optional<std::string> path) {
     return Refresh::Redraw;
 }
 
-bool fixed_list(const Panel& p) { return p.archive_mode != 0 || p.is_find_list(); }
-
 // "t": the tree of the list's drive over the list; the directory chosen there is shown.
 Refresh choose_from_tree(CommandContext& ctx, int side) {
     Panel& p = ctx.panel_at(side);
-    if (fixed_list(p) || !p.window) return Refresh::None;
+    if (!movable(p) || !p.window) return Refresh::None;
     const Rect frame{p.window->left, p.window->top, p.window->width, p.window->height};
     const std::optional<std::string> dir = pick_directory(p.path, frame, ctx.keys());
     if (!dir) return Refresh::Screen;
@@ -252,7 +253,6 @@ Refresh move_by(CommandContext& ctx, const Command&, KeyCode) {
 
 void go_up(CommandContext& ctx) {
     const std::string path = ctx.active().path;
-    if (path == "/") return;
     // A directory that vanished with its parents: up to the nearest one that exists.
     if (ctx.rescue(ctx.active())) {
         if (ctx.tree_layout()) ctx.draw_tree();
@@ -260,7 +260,8 @@ void go_up(CommandContext& ctx) {
         ctx.draw_command_line();
         return;
     }
-    ctx.change_to(fs::parent_path(path), fs::base_name(path));
+    if (const std::optional<std::string> up = ctx.active().source->leave(ctx.active()))
+        ctx.change_to(*up, fs::base_name(path));
 }
 
 void register_navigation_commands(CommandRegistry& r) {
@@ -316,15 +317,15 @@ void register_navigation_commands(CommandRegistry& r) {
         return choose_drive(ctx, ctx.two_lists() ? 1 : ctx.active_index());
     });
     r.add(C::DriveInfo, [](CommandContext& ctx, const Command&, KeyCode) {
-        if (!ctx.active().is_find_list()) show_drive_information();
+        if (ctx.active().source->allows(SourceAction::DriveInformation)) show_drive_information();
         return Refresh::None;
     });
     r.add(C::ChangeDirectoryDialog, [](CommandContext& ctx, const Command&, KeyCode) {
-        if (fixed_list(ctx.active())) return Refresh::None;
+        if (!movable(ctx.active())) return Refresh::None;
         return change_directory(ctx, runChangeDirectoryDialog());
     });
     r.add(C::QuickDirectory, [](CommandContext& ctx, const Command&, KeyCode code) {
-        if (fixed_list(ctx.active())) return Refresh::None;
+        if (!movable(ctx.active())) return Refresh::None;
         return change_directory(ctx, quickDirectoryForKey(code));
     });
     r.add(C::Tree, [](CommandContext& ctx, const Command&, KeyCode) {
@@ -336,7 +337,7 @@ void register_navigation_commands(CommandRegistry& r) {
         return Refresh::None;
     });
     r.add(C::RetrieveDirectory, [](CommandContext& ctx, const Command&, KeyCode) {
-        if (ctx.active().archive_mode != 0) return Refresh::None;
+        if (!ctx.active().source->allows(SourceAction::StoredDirectories)) return Refresh::None;
         if (const std::optional<std::string> dir = pickStoredDirectory()) return go_to_path(ctx, *dir);
         return Refresh::None;
     });

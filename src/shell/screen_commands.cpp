@@ -35,7 +35,7 @@ Refresh refresh_lists(CommandContext& ctx, const Command&, KeyCode) {
 // list stays as it is.
 Refresh wake_up(CommandContext& ctx, const Command&, KeyCode) {
     for (int i = 0; i < 2; ++i) {
-        if (const Panel* p = ctx.list(i); p && p->is_find_list()) return Refresh::None;
+        if (const Panel* p = ctx.list(i); p && !p->source->allows(SourceAction::WakeUpReRead)) return Refresh::None;
     }
     return Refresh::BothPanels;
 }
@@ -48,7 +48,8 @@ Refresh next_file_list(CommandContext& ctx, const Command&, KeyCode) {
 // COMMANDER: the lists go to the lower half of the screen or back, which needs a new
 // screen; an archive panel stays as it is.
 Refresh toggle_half_height(CommandContext& ctx, const Command&, KeyCode) {
-    if (ctx.keys() != KeyLayout::Commander || ctx.active().archive_mode != 0) return Refresh::None;
+    if (ctx.keys() != KeyLayout::Commander || !ctx.active().source->allows(SourceAction::HalfHeight))
+        return Refresh::None;
     setup().halfHeightMode = setup().halfHeightMode ? 0 : 1;
     ctx.leave(kOutcomeRestart);
     return Refresh::None;

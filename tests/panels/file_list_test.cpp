@@ -219,7 +219,7 @@ TEST(FileListArchive, MembersOfTheShownDirectoryAndEachSubdirectoryOnce) {
     };
     for (const MemberCase& c : cases) {
         Panel p;
-        p.archive_mode = 1;
+        p.source = archive_source();
         p.mask = c.mask;
         for (const std::string& m : c.members) {
             FileEntry e;

@@ -210,7 +210,7 @@ TEST_F(PanelViewTest, LongFormPutsTheInformationAgainstTheRightEdge) {
     EXPECT_EQ(ui.text(30, 4, 10), "  ...A \u00BB \u2551");  // naïve.txt, marker NEW
 
     // A find list in the Long form shows each entry's full path.
-    panel.display_flags |= kDisplayFindList;
+    panel.source = entry_list_source();
     draw_entry(panel, panel.entries[5], 1, 1, panel.column_width, main(), false, options);
     EXPECT_EQ(ui.text(1, 1, 20), "/home/u/docs/run.sh ");
 }
@@ -346,7 +346,8 @@ TEST(PanelViewColumns, WidthPerFormLayoutAndScreen) {
     };
     for (const Case& c : cases) {
         Panel panel;
-        panel.display_flags = c.form | (c.find ? kDisplayFindList : 0);
+        panel.display_flags = c.form;
+        if (c.find) panel.source = entry_list_source();
         panel.layout = c.layout;
         ViewOptions options;
         options.wide_screen = c.wide;

@@ -141,7 +141,7 @@ TEST(SelectionTest, FirstMatchingLooksFromTheGivenPositionOn) {
 
 TEST(SelectionTest, FindListsMatchTheFullPath) {
     Panel panel = panel_with("");
-    panel.display_flags |= kDisplayFindList;
+    panel.source = entry_list_source();
     // The tree is opaque here: the directory pointers only key the path function.
     char dirs[2] = {};
     auto* lib = reinterpret_cast<TreeNode*>(&dirs[0]);
