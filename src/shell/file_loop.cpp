@@ -43,6 +43,7 @@
 #include "shell/nav_commands.h"
 #include "shell/panel_ops.h"
 #include "shell/screen_geometry.h"
+#include "shell/setup_menu.h"
 #include "shell/tree_service.h"
 #include "shell/user_keys.h"
 #include "text/width.h"
@@ -65,8 +66,6 @@ int g_loops = 0;         // every running loop
 int g_global_lists = 0;  // the ones showing a search result
 std::string g_last_dirs_file;
 void (*g_backdrop)() = nullptr;
-// A request a settings dialog leaves for the loop (the restart after a new key layout).
-KeyCode g_pending_code;
 
 
 KeyLayout key_layout_in_force() {
@@ -448,7 +447,7 @@ void FileLoop::dispatch(KeyCode key) {
     if (line_.searching && alt_letter(key) == 0) end_quick_search(*this);
     // Over the user screen there is no menu bar to open.
     KeyCode code = line_.user_screen ? key : runMenuBar(mainMenuBar(static_cast<int>(keys_)), false, key);
-    if (!g_pending_code.none()) code = std::exchange(g_pending_code, KeyCode());
+    if (const KeyCode request = take_setup_request(); !request.none()) code = request;
     if (code.none()) return;
     if (keys_ == KeyLayout::Commander) {
         const EntryNode* node = active().cursor_node();
@@ -737,37 +736,12 @@ void FileLoop::end() {
     if (global_list_) --g_global_lists;
 }
 
-// The " Se^tup" entries: " ^Directories" edits the quick directories; the others wait
-// for the settings dialogs. The menu stays open for the next setting.
-// " Em^ulation": VORMIX or COMMANDER; the screen is rebuilt once the menu closes. The
-// VORMIX layout has no user screen and no half-height panels.
-void choose_emulation() {
-    Pulldown& menu = emulationMenu();
-    menu.current = setup().keyLayout == static_cast<int>(KeyLayout::Commander) ? 1 : 0;
-    const PulldownResult r = runPulldown(menu);
-    if (r.outcome != MenuOutcome::Chosen) return;
-    const int layout = r.command.value() == 1 ? 1 : 0;
-    setup().keyLayout = static_cast<std::int16_t>(layout);
-    if (layout == 0) {
-        setup().userScreenShown = 0;
-        setup().halfHeightMode = 0;
-    }
-    g_pending_code = command_code::Restart;
-}
-
-AfterAction run_setup_entry(int number) {
-    if (number == settings_action::Directories) runDefineDirectoriesDialog();
-    else if (number == settings_action::Emulation) choose_emulation();
-    else if (setup_action_pending(number)) showMessage(kNotAvailableText);
-    return AfterAction::KeepOpen;
-}
-
 }  // namespace
 
 int open_file_loop(std::uint32_t display_layout, const std::string& first_dir,
                    const std::string& second_dir) {
     if (g_loops >= kMaxFileLoops) return kOutcomeLeave;
-    setSettingsHandler(run_setup_entry);
+    install_setup_menu();
     // The ARBOR key layout always shows its tree arrangement.
     std::uint32_t layout = display_layout;
     if (layout != kLayoutSingle && !is_tree_layout(layout)) layout = kLayoutTwoLists;
