@@ -2,6 +2,7 @@
 // keys that work everywhere.
 #include "platform/key_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -93,6 +94,63 @@ void KeyReader::release_held() {
     if (resize_pending_) apply_resize();
 }
 
+int KeyReader::add_timer(std::chrono::milliseconds period, std::function<void()> fire) {
+    period = std::max(period, std::chrono::milliseconds(1));
+    const int id = next_timer_id_++;
+    timers_.push_back({id, period, Clock::now() + period,
+                       std::make_shared<std::function<void()>>(std::move(fire))});
+    return id;
+}
+
+bool KeyReader::remove_timer(int id) {
+    const auto it = std::find_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
+    if (it == timers_.end()) return false;
+    timers_.erase(it);
+    return true;
+}
+
+std::optional<KeyReader::Clock::time_point> KeyReader::next_timer_due() const {
+    std::optional<Clock::time_point> next;
+    for (const Timer& t : timers_) {
+        if (!t.running && (!next || t.due < *next)) next = t.due;
+    }
+    return next;
+}
+
+// The due timers, earliest first. The list may change under each callback, so every
+// timer is looked up again by its id.
+void KeyReader::run_due_timers() {
+    const auto now = Clock::now();
+    std::vector<std::pair<Clock::time_point, int>> due;
+    for (const Timer& t : timers_) {
+        if (!t.running && t.due <= now) due.emplace_back(t.due, t.id);
+    }
+    std::sort(due.begin(), due.end());
+    const auto find = [this](int id) {
+        return std::find_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
+    };
+    for (const auto& entry : due) {
+        const int id = entry.second;
+        auto it = find(id);
+        // Removed, running further up, or already run by a wait inside a callback.
+        if (it == timers_.end() || it->running || it->due > now) continue;
+        it->due += it->period;
+        if (it->due <= now) it->due = now + it->period;
+        it->running = true;
+        const auto fire = it->fire;
+        struct Done {
+            KeyReader* self;
+            int id;
+            ~Done() {
+                for (Timer& t : self->timers_) {
+                    if (t.id == id) t.running = false;
+                }
+            }
+        } done{this, id};
+        (*fire)();
+    }
+}
+
 std::optional<InputEvent> KeyReader::read_event(int timeout_ms) {
     const auto limit = timeout_ms < 0 ? Clock::time_point::max()
                                       : Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -108,10 +166,17 @@ std::optional<InputEvent> KeyReader::read_event(int timeout_ms) {
             if (auto ev = non_byte_event(in)) return ev;
             continue;
         }
+        // A wait (not a poll) runs the due timers first and lasts until the next one.
+        const bool runs_timers = timeout_ms != 0 && !timers_.empty();
+        if (runs_timers) run_due_timers();
         int wait = ms_until(decoder_.deadline());
         if (timeout_ms >= 0) {
             const int left = ms_until(limit);
             wait = wait < 0 ? left : std::min(wait, left);
+        }
+        if (runs_timers) {
+            const int to_timer = ms_until(next_timer_due());
+            if (to_timer >= 0) wait = wait < 0 ? to_timer : std::min(wait, to_timer);
         }
         RawInput in = backend_.read_input(wait);
         if (in.kind == RawInput::Kind::Bytes) {

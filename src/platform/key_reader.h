@@ -69,6 +69,18 @@ public:
     // diagnostic screen uses it). nullopt when timeout_ms passed first.
     std::optional<InputEvent> read_event(int timeout_ms);
 
+    // Timers of the key wait. A timer is due every `period` from now on (at least 1 ms;
+    // a wait that kept it back longer than a period does not make it fire twice). Due
+    // timers run whenever get_key or read_event would block, before the wait goes on,
+    // in the thread that waits for keys, so their callbacks may draw; the wait's time-out
+    // is the time to the nearest due timer. A callback may add and remove timers, its
+    // own included, and may wait for keys itself (its own timer does not run again
+    // inside it). A poll (poll_key, break_requested, read_event(0)) runs no timers.
+    // Both calls belong to the thread that waits for keys; the id is never 0.
+    int add_timer(std::chrono::milliseconds period, std::function<void()> fire);
+    // True when the timer existed.
+    bool remove_timer(int id);
+
     void install_mouse_zones(std::vector<MouseZone> zones);
     void clear_mouse_zones();
     // The table in force, as installed (a window that covers the screen keeps it and puts
@@ -117,6 +129,8 @@ private:
     void diagnostic_line(int row, const std::string& text);
     void repaint();
     void apply_resize();
+    void run_due_timers();
+    std::optional<Clock::time_point> next_timer_due() const;
 
     ConsoleBackend& backend_;
     KeyDecoder decoder_;
@@ -134,7 +148,7 @@ private:
     int prev_x_ = -1, prev_y_ = -1;
     Clock::time_point prev_time_{};
     bool have_prev_ = false;
-    std::atomic<bool> wake_suppressed_{false};  // read by the clock thread
+    std::atomic<bool> wake_suppressed_{false};  // inject_wakeup may come from any thread
     bool last_from_mouse_ = false;
     bool in_user_menu_ = false;
 
@@ -152,6 +166,17 @@ private:
 
     std::ofstream key_log_;
     int log_count_ = 0;
+
+    struct Timer {
+        int id;
+        std::chrono::milliseconds period;
+        Clock::time_point due;
+        // Shared so that a callback that removes its own timer keeps running.
+        std::shared_ptr<std::function<void()>> fire;
+        bool running = false;
+    };
+    std::vector<Timer> timers_;
+    int next_timer_id_ = 1;
 };
 
 // Whether the screen is held: while a box, menu, form, pick list or an operation's window

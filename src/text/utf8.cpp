@@ -1,6 +1,8 @@
 // UTF-8 decoding and encoding for every layer (names, keys, screen text).
 #include "text/utf8.h"
 
+#include <algorithm>
+
 namespace vx::text {
 
 int sequence_length(unsigned char lead) {
@@ -86,14 +88,33 @@ std::string encode(char32_t cp) {
     return s;
 }
 
-std::size_t clip_bytes(std::string_view s, std::size_t max_bytes) {
+ByteOffset clip_bytes(std::string_view s, ByteOffset max_bytes) {
     std::size_t pos = 0;
     while (pos < s.size()) {
         const auto d = decode(s.substr(pos));
-        if (pos + d.length > max_bytes) break;
+        if (pos + d.length > max_bytes.value()) break;
         pos += d.length;
     }
-    return pos;
+    return ByteOffset(pos);
+}
+
+std::size_t clip_bytes(std::string_view s, std::size_t max_bytes) {
+    return clip_bytes(s, ByteOffset(max_bytes)).value();
+}
+
+CharCount char_count(std::string_view s, ByteOffset from, ByteOffset to) {
+    const std::size_t end = std::min(to.value(), s.size());
+    std::size_t count = 0;
+    for (std::size_t pos = from.value(); pos < end; ++count) pos += decode(s.substr(pos)).length;
+    return CharCount(count);
+}
+
+CharCount char_count(std::string_view s) { return char_count(s, ByteOffset(0), ByteOffset(s.size())); }
+
+ByteOffset byte_offset_of_char(std::string_view s, CharCount n) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < n.value() && pos < s.size(); ++i) pos += decode(s.substr(pos)).length;
+    return ByteOffset(pos);
 }
 
 }  // namespace vx::text

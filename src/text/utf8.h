@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text_units.h"
+
 namespace vx::text {
 
 // One decoded unit: a code point and how many bytes it took. An invalid or truncated
@@ -32,6 +34,16 @@ void append(std::string& out, char32_t cp);
 std::string encode(char32_t cp);
 
 // The longest prefix of `s` of at most `max_bytes` bytes that does not split a sequence.
+ByteOffset clip_bytes(std::string_view s, ByteOffset max_bytes);
 std::size_t clip_bytes(std::string_view s, std::size_t max_bytes);
+
+// Characters in the bytes [from, to) of `s` (both clamped to its end); every invalid
+// byte counts as one, so does each stray continuation byte of a range that starts
+// inside a sequence. A sequence that runs past `to` counts when it starts before it.
+CharCount char_count(std::string_view s, ByteOffset from, ByteOffset to);
+CharCount char_count(std::string_view s);
+
+// The byte offset after the first `n` characters of `s` (its size when it has fewer).
+ByteOffset byte_offset_of_char(std::string_view s, CharCount n);
 
 }  // namespace vx::text

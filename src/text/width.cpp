@@ -270,13 +270,15 @@ bool in_table(char32_t cp, const Range* begin, const Range* end) {
 // One unit of a byte string as the screen shows it.
 struct Unit {
     std::size_t length;
-    int width;
+    Column width;
 };
 
 Unit unit_at(std::string_view s) {
     const Decoded d = decode(s);
-    return {d.length, char_width(display_char(d))};
+    return {d.length, char_columns(display_char(d))};
 }
+
+std::string blanks(Column n) { return std::string(static_cast<std::size_t>(n.value()), ' '); }
 
 }  // namespace
 
@@ -287,8 +289,10 @@ int char_width(char32_t cp) {
     return 1;
 }
 
-int display_width(std::string_view bytes) {
-    int columns = 0;
+Column char_columns(char32_t cp) { return Column(char_width(cp)); }
+
+Column display_columns(std::string_view bytes) {
+    Column columns(0);
     for (std::size_t pos = 0; pos < bytes.size();) {
         const Unit u = unit_at(bytes.substr(pos));
         columns += u.width;
@@ -297,54 +301,87 @@ int display_width(std::string_view bytes) {
     return columns;
 }
 
-Span fit_prefix(std::string_view bytes, int columns) {
-    Span span;
-    while (span.bytes < bytes.size()) {
-        const Unit u = unit_at(bytes.substr(span.bytes));
-        if (span.columns + u.width > columns) break;
-        span.bytes += u.length;
-        span.columns += u.width;
+int display_width(std::string_view bytes) { return display_columns(bytes).value(); }
+
+Fit fit_columns(std::string_view bytes, Column columns) {
+    Fit fit;
+    while (fit.bytes.value() < bytes.size()) {
+        const Unit u = unit_at(bytes.substr(fit.bytes.value()));
+        if (fit.columns + u.width > columns) break;
+        fit.bytes += ByteOffset(u.length);
+        fit.columns += u.width;
     }
-    return span;
+    return fit;
+}
+
+Span fit_prefix(std::string_view bytes, int columns) {
+    const Fit fit = fit_columns(bytes, Column(columns));
+    return {fit.bytes.value(), fit.columns.value()};
+}
+
+Column column_of_byte(std::string_view bytes, ByteOffset offset) {
+    Column column(0);
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const Unit u = unit_at(bytes.substr(pos));
+        pos += u.length;
+        if (pos > offset.value()) break;
+        column += u.width;
+    }
+    return column;
+}
+
+ByteOffset byte_of_column(std::string_view bytes, Column column) {
+    return fit_columns(bytes, column).bytes;
+}
+
+std::string cut_to_columns(std::string_view bytes, Column columns) {
+    columns = std::max(columns, Column(0));
+    const Fit fit = fit_columns(bytes, columns);
+    std::string out(bytes.substr(0, fit.bytes.value()));
+    if (fit.bytes.value() < bytes.size()) out += blanks(columns - fit.columns);
+    return out;
 }
 
 std::string cut_to_columns(std::string_view bytes, int columns) {
-    columns = std::max(columns, 0);
-    const Span span = fit_prefix(bytes, columns);
-    std::string out(bytes.substr(0, span.bytes));
-    if (span.bytes < bytes.size())
-        out.append(static_cast<std::size_t>(columns - span.columns), ' ');
+    return cut_to_columns(bytes, Column(columns));
+}
+
+std::string pad_to_columns(std::string_view bytes, Column columns) {
+    columns = std::max(columns, Column(0));
+    const Fit fit = fit_columns(bytes, columns);
+    std::string out(bytes.substr(0, fit.bytes.value()));
+    out += blanks(columns - fit.columns);
     return out;
 }
 
 std::string pad_to_columns(std::string_view bytes, int columns) {
-    columns = std::max(columns, 0);
-    const Span span = fit_prefix(bytes, columns);
-    std::string out(bytes.substr(0, span.bytes));
-    out.append(static_cast<std::size_t>(columns - span.columns), ' ');
+    return pad_to_columns(bytes, Column(columns));
+}
+
+std::string shorten_left(std::string_view bytes, Column columns) {
+    const Column total = display_columns(bytes);
+    if (total <= columns) return std::string(bytes);
+    if (columns <= Column(0)) return {};
+    // The tail starts at the first character boundary from which at most
+    // columns - 1 cells remain; a tail never starts with a zero-width mark.
+    const Column keep = columns - Column(1);
+    Column before(0);  // cells in front of `pos`
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const Unit u = unit_at(bytes.substr(pos));
+        if (u.width > Column(0) && total - before <= keep) break;
+        before += u.width;
+        pos += u.length;
+    }
+    const Column tail = total - before;
+    std::string out = "~";
+    out += blanks(keep - tail);
+    out.append(bytes.substr(pos));
     return out;
 }
 
 std::string shorten_left(std::string_view bytes, int columns) {
-    const int total = display_width(bytes);
-    if (total <= columns) return std::string(bytes);
-    if (columns <= 0) return {};
-    // The tail starts at the first character boundary from which at most
-    // columns - 1 cells remain; a tail never starts with a zero-width mark.
-    const int keep = columns - 1;
-    int before = 0;  // cells in front of `pos`
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const Unit u = unit_at(bytes.substr(pos));
-        if (u.width > 0 && total - before <= keep) break;
-        before += u.width;
-        pos += u.length;
-    }
-    const int tail = total - before;
-    std::string out = "~";
-    out.append(static_cast<std::size_t>(keep - tail), ' ');
-    out.append(bytes.substr(pos));
-    return out;
+    return shorten_left(bytes, Column(columns));
 }
 
 }  // namespace vx::text
