@@ -81,8 +81,10 @@ public:
     // The next flush repaints everything it covers (F12, return from a child).
     void invalidate();
 
-    // Serialises every flush; the clock thread and the field writer take it around
-    // their own drawing. Recursive, so a holder may call the flushes.
+    // Serialises every flush; the field writer takes it around its own drawing. All
+    // drawing happens on the thread that waits for keys (timers such as the clock run
+    // in the key wait); the lock keeps a flush whole all the same. Recursive, so a
+    // holder may call the flushes.
     std::recursive_mutex& output_lock() { return mutex_; }
 
 private:

@@ -627,7 +627,7 @@ void printHotText(int x, int y, std::string_view text, int count, int mode) {
 void writeField(std::string_view text, int x, int y, int last, std::int32_t flags) {
     Window* w = tk().current;
     if (!w || last < 0) return;
-    // The clock thread writes its fields too: a field goes out whole or not at all.
+    // A field goes out whole or not at all.
     std::lock_guard lock(screen().output_lock());
     int sx, sy;
     if (flags & FieldAbsolute) {

@@ -4,32 +4,13 @@
 // round of --gtest_repeat, in any --gtest_shuffle order) left behind.
 #include <gtest/gtest.h>
 
-#include "config/setup_file.h"
-#include "panels/drives_ui.h"
-#include "platform/signals.h"
-#include "ui/colors.h"
-#include "ui/history.h"
-#include "ui/line_editor.h"
-#include "ui/menu_tables.h"
-#include "ui/message_box.h"
-#include "ui/window.h"
+#include "shell/state_reset.h"
 
 namespace vx::test {
 namespace {
 
 class ResetBeforeEachTest : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        resetMenus();
-        resetErrorBoxForTests();
-        resetWindowsForTests();
-        resetLineEditorForTests();
-        resetHistoryForTests();
-        colorScheme().fill(0);
-        loadColourDefaults(0);
-        resetSetup();
-        install_drive_table(nullptr);
-        signals::reset_flags_for_tests();
-    }
+    void OnTestStart(const ::testing::TestInfo&) override { reset_program_state(); }
 };
 
 // Registered while the test binary starts, before main runs the tests.

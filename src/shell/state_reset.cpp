@@ -1,0 +1,35 @@
+#include "shell/state_reset.h"
+
+#include "config/setup_file.h"
+#include "panels/drives_ui.h"
+#include "platform/signals.h"
+#include "shell/file_loop.h"
+#include "shell/modal_loop.h"
+#include "shell/setup_menu.h"
+#include "ui/colors.h"
+#include "ui/history.h"
+#include "ui/line_editor.h"
+#include "ui/menu_tables.h"
+#include "ui/message_box.h"
+#include "ui/window.h"
+
+namespace vx {
+
+void reset_program_state() {
+    resetMenus();
+    resetErrorBoxForTests();
+    resetWindowsForTests();
+    resetLineEditorForTests();
+    resetHistoryForTests();
+    colorScheme().fill(0);
+    loadColourDefaults(0);
+    resetSetup();
+    install_drive_table(nullptr);
+    signals::reset_flags_for_tests();
+    reset_modal_loops();
+    reset_setup_menu();
+    set_last_directories_file({});
+    set_backdrop_painter(nullptr);
+}
+
+}  // namespace vx
