@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <string>
-#include <utility>
 
 namespace vx {
 
@@ -52,14 +51,16 @@ struct OpResult {
     std::string path;  // the path the step was working on
     int error = 0;     // errno of the failure; 0 when there was none
 
-    static OpResult failure(OpStep step, std::string path, int error) {
-        return {OpStatus::failed, step, std::move(path), error};
+    // The path is taken by reference so that an `errno` argument is read before
+    // anything is allocated.
+    static OpResult failure(OpStep step, const std::string& path, int error) {
+        return {OpStatus::failed, step, path, error};
     }
-    static OpResult skip(OpStep why, std::string path = {}) {
-        return {OpStatus::skipped, why, std::move(path), 0};
+    static OpResult skip(OpStep why, const std::string& path = {}) {
+        return {OpStatus::skipped, why, path, 0};
     }
-    static OpResult cancel(OpStep why, std::string path = {}) {
-        return {OpStatus::cancelled, why, std::move(path), 0};
+    static OpResult cancel(OpStep why, const std::string& path = {}) {
+        return {OpStatus::cancelled, why, path, 0};
     }
 
     bool ok() const { return status == OpStatus::done; }
