@@ -65,7 +65,8 @@ OpResult toggle_attribute(const std::string& path, std::uint8_t bit) {
     const mode_t mode = cur.value.mode & 07777;
     const bool read_only = (cur.value.attr & fs::kAttrReadOnly) != 0 || (mode & 0222) == 0;
     const mode_t next = read_only ? (mode | S_IWUSR) : (mode & ~mode_t{0222});
-    if (chmod(path.c_str(), next) != 0) return OpResult::failure(OpStep::set_attributes, path, errno);
+    if (chmod(path.c_str(), next) != 0)
+        return OpResult::failure(OpStep::set_attributes, path, errno);
     return {};
 }
 

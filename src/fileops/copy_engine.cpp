@@ -445,11 +445,11 @@ OpResult CopySession::copy_one(const std::string& src, const std::string& dst, u
     f.mode = mode;
     f.dst_present = dst_present;
     f.quiet = (mode & kCopyQuiet) != 0;
-    for (OpResult (CopySession::*step)(FileCopy&) :
-         {&CopySession::check_target, &CopySession::open_source, &CopySession::check_space,
-          &CopySession::open_target}) {
-        if (OpResult r = (this->*step)(f); !r.ok()) return r;
-    }
+    OpResult r = check_target(f);
+    if (r.ok()) r = open_source(f);
+    if (r.ok()) r = check_space(f);
+    if (r.ok()) r = open_target(f);
+    if (!r.ok()) return r;
     copy_data(f);
     if (f.going()) finish_target(f);
     if (!f.going()) return abandon(f);
@@ -489,8 +489,7 @@ OpResult CopySession::open_source(FileCopy& f) {
     // O_NONBLOCK: a FIFO put in the file's place since it was looked at must not hang us.
     f.in = fs::File(open(f.src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!f.in.is_open() || fstat(f.in.fd(), &f.sst) != 0 || !S_ISREG(f.sst.st_mode)) {
-        return fail(
-            OpResult::failure(OpStep::open_source, f.src, f.in.is_open() ? EINVAL : errno));
+        return fail(OpResult::failure(OpStep::open_source, f.src, f.in.is_open() ? EINVAL : errno));
     }
     f.size = static_cast<std::uint64_t>(f.sst.st_size);
     f.allocated = static_cast<std::uint64_t>(f.sst.st_blocks) * 512u;
@@ -696,7 +695,8 @@ void CopySession::copy_tail(FileCopy& f) {
 // The holes at the end, the times, the mode (the source's with the attributes
 // preference, else the old target's), then the rename over the target.
 void CopySession::finish_target(FileCopy& f) {
-    if (f.sparse && f.data_end == f.size && ftruncate(f.out.fd(), static_cast<off_t>(f.size)) != 0) {
+    if (f.sparse && f.data_end == f.size &&
+        ftruncate(f.out.fd(), static_cast<off_t>(f.size)) != 0) {
         f.stop(OpStatus::failed, OpStep::write, f.dst, errno);
         return;
     }
@@ -794,9 +794,8 @@ OpResult CopySession::copy_tree(const std::string& directory, const std::string&
     if (!S_ISDIR(st.st_mode)) {
         // A link to a directory is copied as the link; anything else is one file.
         Answer answer = remembered_;
-        const OpResult r = S_ISLNK(st.st_mode)
-                               ? copy_link(src, target)
-                               : copy_found(src, target, kCopyKeepWindow, answer);
+        const OpResult r = S_ISLNK(st.st_mode) ? copy_link(src, target)
+                                               : copy_found(src, target, kCopyKeepWindow, answer);
         if (r.ok() && move) unlink(src.c_str());
         return r;
     }
@@ -823,8 +822,8 @@ OpResult CopySession::walk_entry(const std::string& source, const std::string& d
         return copy_found(source, dest, kCopyRemember | kCopyKeepWindow, answer, &st);
     }
     if (answer != Answer::all && answer != Answer::yes) {
-        answer = options_.confirm_overwrite ? ask_overwrite(source, dest, 1, false)
-                                            : Answer::proceed;
+        answer =
+            options_.confirm_overwrite ? ask_overwrite(source, dest, 1, false) : Answer::proceed;
         remembered_ = carried(answer);
     }
     if (answer == Answer::skip) return OpResult::skip(OpStep::skip_answer, source);
@@ -970,8 +969,7 @@ OpResult CopySession::move_entry(const std::string& source,
     return move_error(moved.error);
 }
 
-OpResult CopySession::move_file(const std::string& src, const std::string& target,
-                                bool confirmed) {
+OpResult CopySession::move_file(const std::string& src, const std::string& target, bool confirmed) {
     Answer answer = confirmed ? Answer::yes : remembered_;
     if (answer != Answer::all && answer != Answer::yes) {
         answer = ask_overwrite(src, target, 1, true);

@@ -3,8 +3,9 @@
 // progress and cancel polling. It draws nothing and words nothing: the caller hands in
 // the questions, the progress sink, the cancel check and the reporter, which gets
 // structured reports (the dialogs supply screen versions that word them, tests scripted
-// ones). Every entry point returns an OpResult. A copy never writes the real target directly: it fills
-// a hidden temporary file beside it and renames that over the target when complete.
+// ones). Every entry point returns an OpResult. A copy never writes the real target
+// directly: it fills a hidden temporary file beside it and renames that over the target
+// when complete.
 #pragma once
 
 #include <sys/stat.h>
@@ -149,11 +150,11 @@ public:
     // Directories among the names are passed over. Yes answers for one file, All for
     // the rest of the call. The result is the last file's.
     OpResult copy_names(const std::string& directory, const std::vector<std::string>& names,
-                   const std::string& destination, unsigned mode);
+                        const std::string& destination, unsigned mode);
     // Copies the files of `directory` whose names pass `mask` (the mask rules of the
     // panels, without regard to case).
     OpResult copy_mask(const std::string& directory, const std::string& mask,
-                  const std::string& destination, unsigned mode);
+                       const std::string& destination, unsigned mode);
     // Copies one file to the full target path.
     OpResult copy_file(const std::string& source, const std::string& destination, unsigned mode);
 
@@ -164,13 +165,13 @@ public:
     // The result is the last failure, or (failed at step cancel_check) a walk that the
     // cancel check cut short.
     OpResult copy_tree(const std::string& directory, const std::string& mask,
-                  const std::string& destination, bool move);
+                       const std::string& destination, bool move);
 
     // Moves `source` (a file, link, special file or directory) into the directory
     // `destination_directory` under its own name. `confirmed` says the overwrite
     // question has been answered Yes or All already.
     OpResult move_entry(const std::string& source, const std::string& destination_directory,
-                   bool confirmed);
+                        bool confirmed);
 
     // The overwrite question with the Only-new rule: asks through the hook, or answers
     // from the Only-new flag.
@@ -189,8 +190,8 @@ private:
     struct Impl;
     struct FileCopy;
     // `known` is the source's status when the caller has it already.
-    OpResult copy_found(const std::string& source, const std::string& destination,
-                        unsigned mode, Answer& answer, const struct stat* known = nullptr);
+    OpResult copy_found(const std::string& source, const std::string& destination, unsigned mode,
+                        Answer& answer, const struct stat* known = nullptr);
     // The copy of one regular file, in steps.
     OpResult copy_one(const std::string& source, const std::string& destination, unsigned mode,
                       bool destination_present);
@@ -212,8 +213,7 @@ private:
     OpResult walk(const std::string& directory, const std::string& target, bool move, int depth);
     OpResult make_walk_target(const std::string& directory, const std::string& target,
                               struct stat& target_st);
-    OpResult walk_entry(const std::string& source, const std::string& dest,
-                        const struct stat& st);
+    OpResult walk_entry(const std::string& source, const std::string& dest, const struct stat& st);
     OpResult copy_special(const std::string& source, const std::string& target,
                           const struct stat& st);
     OpResult copy_link(const std::string& source, const std::string& target);

@@ -36,7 +36,7 @@ enum class OpStep {
     free_space,     // the target's file system has no room for the file
     read,
     write,
-    make_node,       // a link, FIFO or device node made anew
+    make_node,      // a link, FIFO or device node made anew
     make_directory,
     rename,
     remove,

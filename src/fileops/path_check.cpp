@@ -56,7 +56,8 @@ OpResult create_directory_path(const std::string& path) {
             return OpResult::failure(OpStep::make_directory, prefix, errno);
         }
     }
-    if (mkdir(full.c_str(), 0777) != 0) return OpResult::failure(OpStep::make_directory, full, errno);
+    if (mkdir(full.c_str(), 0777) != 0)
+        return OpResult::failure(OpStep::make_directory, full, errno);
     return {};
 }
 

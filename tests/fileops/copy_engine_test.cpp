@@ -393,11 +393,13 @@ TEST_F(CopyFixture, CopyTreeIntoItselfIsRefused) {
     symlink("foo", (tmp / "data/alias").c_str());
 
     auto s = session();
-    EXPECT_EQ(code(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/foo/sub", false)), kCopySameFile);
+    EXPECT_EQ(code(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/foo/sub", false)),
+              kCopySameFile);
     EXPECT_TRUE(script.said("Cyclical copy not possibel ! \n"));
     EXPECT_EQ(names_in(tmp / "data/foo/sub").size(), 0u);
     // Through a link to the source the destination is still inside it.
-    EXPECT_EQ(code(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/alias/sub", false)), kCopySameFile);
+    EXPECT_EQ(code(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/alias/sub", false)),
+              kCopySameFile);
     // A name that merely starts the same is another directory.
     EXPECT_EQ(code(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/foobar", false)), kCopyDone);
     EXPECT_EQ(read_file(tmp / "data/foobar/foo/f"), "f");
@@ -478,7 +480,8 @@ TEST_F(CopyFixture, CopyCancelInsideALargeFileIsSeenAtOnce) {
         CopyOptions o;
         o.confirm_overwrite = false;
         CopySession s(hooks, o);
-        const int r = code(move ? s.move_entry(from, dst, true) : s.copy_file(from, dst + "/big", 0));
+        const int r =
+            code(move ? s.move_entry(from, dst, true) : s.copy_file(from, dst + "/big", 0));
         EXPECT_EQ(r, kCopyCancelled);
         EXPECT_GE(done_at_cancel, kCancelAt);
         EXPECT_LT(done_at_cancel, kCancelAt + kPiece);

@@ -37,7 +37,8 @@ bool matches(const char* what, const OpResult& r, const Expected& e) {
     const bool same =
         r.status == e.status && r.step == e.step && r.path == e.path && r.error == e.error;
     if (!same) {
-        std::fprintf(stderr, "%s: status %d step %d path '%s' errno %d (%s), expected %d %d '%s' %d\n",
+        std::fprintf(stderr,
+                     "%s: status %d step %d path '%s' errno %d (%s), expected %d %d '%s' %d\n",
                      what, static_cast<int>(r.status), static_cast<int>(r.step), r.path.c_str(),
                      r.error, std::strerror(r.error), static_cast<int>(e.status),
                      static_cast<int>(e.step), e.path.c_str(), e.error);
@@ -66,20 +67,33 @@ TEST(EngineResults, FailedCopiesAndMovesSayWhereAndWhy) {
         Expected expected;
     };
     const Case cases[] = {
-        {"missing source", tmp / "src/none", tmp / "dst/x", false,
+        {"missing source",
+         tmp / "src/none",
+         tmp / "dst/x",
+         false,
          {OpStatus::failed, OpStep::check_source, tmp / "src/none", ENOENT}},
-        {"target is a directory", src, tmp / "dst/a", false,
+        {"target is a directory",
+         src,
+         tmp / "dst/a",
+         false,
          {OpStatus::failed, OpStep::create_target, tmp / "dst/a", EISDIR}},
-        {"target is the source", src, tmp / "src/../src/a", false,
+        {"target is the source",
+         src,
+         tmp / "src/../src/a",
+         false,
          {OpStatus::failed, OpStep::same_file, src, 0}},
-        {"move into a missing directory", src, tmp / "nowhere", true,
+        {"move into a missing directory",
+         src,
+         tmp / "nowhere",
+         true,
          {OpStatus::failed, OpStep::move, src, ENOENT}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Recorder rec;
         CopySession s(rec.hooks(), {});
-        const OpResult r = c.move ? s.move_entry(c.from, c.to, false) : s.copy_file(c.from, c.to, 0);
+        const OpResult r =
+            c.move ? s.move_entry(c.from, c.to, false) : s.copy_file(c.from, c.to, 0);
         EXPECT_TRUE(matches(c.name, r, c.expected));
         ASSERT_EQ(rec.reports.size(), 1u);
         EXPECT_TRUE(matches("reported", rec.reports[0].result, c.expected));
@@ -111,9 +125,11 @@ TEST(EngineResults, PermissionFailuresNameThePath) {
 
         Recorder rec;
         CopySession copy(rec.hooks(), {});
-        const bool copied = matches("copy", copy.copy_file(source, locked + "/new", 0),
-                                    {OpStatus::failed, OpStep::create_target, locked + "/new", EACCES});
-        const bool reported = rec.reports.size() == 1 && rec.reports[0].result.path == locked + "/new";
+        const bool copied =
+            matches("copy", copy.copy_file(source, locked + "/new", 0),
+                    {OpStatus::failed, OpStep::create_target, locked + "/new", EACCES});
+        const bool reported =
+            rec.reports.size() == 1 && rec.reports[0].result.path == locked + "/new";
 
         std::vector<std::string> failed_paths;
         DeleteHooks hooks;
@@ -129,11 +145,13 @@ TEST(EngineResults, PermissionFailuresNameThePath) {
 
         const bool renamed = matches("rename", rename_no_replace(inner, locked + "/g"),
                                      {OpStatus::failed, OpStep::rename, inner, EACCES});
-        const bool made = matches("make directory", create_directory_path(locked + "/a/b"),
-                                  {OpStatus::failed, OpStep::make_directory, locked + "/a", EACCES});
+        const bool made =
+            matches("make directory", create_directory_path(locked + "/a/b"),
+                    {OpStatus::failed, OpStep::make_directory, locked + "/a", EACCES});
 
         struct stat st {};
-        const bool kept = lstat(inner.c_str(), &st) == 0 && access((locked + "/new").c_str(), F_OK) != 0;
+        const bool kept =
+            lstat(inner.c_str(), &st) == 0 && access((locked + "/new").c_str(), F_OK) != 0;
         chmod(locked.c_str(), 0755);
         return copied && reported && deleted && renamed && made && kept;
     }));
@@ -170,13 +188,15 @@ TEST(EngineResults, CopyReportsAreWordedAsShown) {
         {failed(OpStep::create_target, "/d/a", EACCES), "File open error /d/a \n"},
         {failed(OpStep::list_source, "/s/*.zip", ENOENT), "File open error /s/*.zip \n"},
         {failed(OpStep::same_file, "/d/a"), "Source and Destination are identical !\n/d/a"},
-        {failed(OpStep::cycle, "/s", 0, "/s", "/s/sub"), "Cyclical copy not possibel ! \n/s -> /s/sub"},
+        {failed(OpStep::cycle, "/s", 0, "/s", "/s/sub"),
+         "Cyclical copy not possibel ! \n/s -> /s/sub"},
         {failed(OpStep::read, "/s/a", EIO), "Read error"},
         {failed(OpStep::write, "/d/a", ENOSPC, "", "/d/a", true),
          " Write error ! \n A partial file may remain: /d/a "},
         {cancelled, " A partial file may remain: /d/a "},
         {failed(OpStep::remove, "/s/a", EPERM), "Error : File /s/a not deleted !"},
-        {failed(OpStep::make_directory, "/d/t", EACCES), "\nCritical error creating directory /d/t"},
+        {failed(OpStep::make_directory, "/d/t", EACCES),
+         "\nCritical error creating directory /d/t"},
         {failed(OpStep::move, "/s/m", ENOENT, "/s/m", "/x/m", false, true),
          "MOVE ERROR /s/m -> /x/m\n R:1,E:No such file or directory"},
         {failed(OpStep::write, "/d/m", EFBIG, "/s/m", "/d/m", false, true),
