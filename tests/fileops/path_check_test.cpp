@@ -9,6 +9,7 @@
 #include "../ui/ui_test_support.h"
 #include "config/settings_tables.h"
 #include "config/setup_file.h"
+#include "fileops/path_dialogs.h"
 #include "test_support.h"
 #include "ui/message_box.h"
 
