@@ -1,6 +1,6 @@
-// The attribute, time and date dialog and the setters behind it: read-only as write
-// permission, hidden, system and archive where the file system keeps them (FAT), and the
-// modification time set by path without opening the file.
+// The attribute and time setters: read-only as write permission, hidden, system and
+// archive where the file system keeps them (FAT), and the modification time set by path
+// without opening the file. The dialog around them is in attributes_dialog.h.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fileops/op_result.h"
 #include "platform/file_services.h"
 
 namespace vx {
@@ -17,7 +18,8 @@ namespace vx {
 // may not write it, or it has no write bit at all) gets the owner's write bit, any other
 // loses every write bit. Hidden, system and archive change only on FAT; elsewhere, and
 // for a link (which has no mode of its own), the result is ENOTSUP and nothing changes.
-fs::Status toggle_attribute(const std::string& path, std::uint8_t bit);
+// A failure is step set_attributes (check_source when `path` cannot be looked up).
+OpResult toggle_attribute(const std::string& path, std::uint8_t bit);
 
 struct TimeOfDay {
     int hour = 0;
@@ -36,11 +38,8 @@ std::optional<CalendarDate> parse_date(std::string_view text);
 
 // Sets the modification time to the local moment (seconds 0) with utimensat on the path:
 // the file is never opened, and a link gets a time of its own.
-fs::Status set_time_and_date(const std::string& path, TimeOfDay time, CalendarDate date);
-
-// The dialog for one entry: its name, time, date and attribute letters; A, H, R and S
-// flip an attribute, T edits the time and then the date (files only), Enter or Esc end
-// it. `attributes` is shown when the entry can no longer be looked up.
-void attribute_dialog(const std::string& path, std::uint8_t attributes);
+// A failure is step set_time.
+OpResult set_time_and_date(const std::string& path, TimeOfDay time, CalendarDate date);
 
 }  // namespace vx
+

@@ -6,13 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
-#include "fileops/path_check.h"
+#include "fileops/path_dialogs.h"
 #include "panels/drives_ui.h"
 #include "panels/panel.h"
 #include "panels/panel_view.h"
+#include "platform/drives.h"
 #include "platform/file_services.h"
 #include "platform/key_code.h"
 #include "platform/screen.h"
@@ -125,8 +127,8 @@ struct StatusWindow {
     }
 };
 
-bool stops_group(int result) {
-    switch (result) {
+bool stops_group(const OpResult& r) {
+    switch (copy_result_code(r)) {
         case kCopyDone:
         case kCopySkipped:
         case kCopyNotCopied:
@@ -210,12 +212,12 @@ bool run_group(Panel& panel, bool move) {
             }
             session.set_remembered_answer(answer);
         }
-        int result;
+        OpResult result;
         bool removed = false;
         if (move) {
             const bool confirmed = answer == Answer::yes || answer == Answer::all;
             result = session.move_entry(source, destination, confirmed);
-            if (result == kCopyDone) {
+            if (result.ok()) {
                 remove_from_panel(panel, i);
                 removed = true;
             }
@@ -269,6 +271,54 @@ Choice ask_read_only(const std::string& destination) {
         askChoicef(kOverwriteButtons, " File '%s' is readonly ! ", destination.c_str()));
 }
 
+namespace {
+
+// " Disk X: full !" names the drive by its letter, else its mount point.
+std::string disk_full_text(const std::string& dir) {
+    std::string drive = dir;
+    if (const Drive* d = drive_table().drive_of(dir)) {
+        drive = d->letter ? std::string(1, d->letter) : d->mount_point();
+    }
+    return " Disk " + drive + ": full !";
+}
+
+std::string partial_text(const std::string& path) {
+    return sformat(" A partial file may remain: %s ", path.c_str());
+}
+
+}  // namespace
+
+std::string copy_message(const CopyReport& r) {
+    const OpResult& res = r.result;
+    if (r.move) {
+        return sformat("MOVE ERROR %s -> %s\n R:%d,E:%s", r.source.c_str(), r.target.c_str(),
+                       copy_result_code(res), std::strerror(res.error));
+    }
+    if (res.is(OpStatus::cancelled)) return r.partial ? partial_text(r.target) : std::string();
+    switch (res.step) {
+        case OpStep::same_file:
+            return sformat("Source and Destination are identical !\n%s", res.path.c_str());
+        case OpStep::cycle:
+            return sformat("Cyclical copy not possibel ! \n%s -> %s", r.source.c_str(),
+                           r.target.c_str());
+        case OpStep::free_space:
+            return disk_full_text(res.path);
+        case OpStep::read:
+        case OpStep::write:
+        case OpStep::rename: {
+            std::string message = res.step == OpStep::read ? "Read error" : " Write error ! ";
+            if (r.partial) message += "\n" + partial_text(r.target);
+            return message;
+        }
+        case OpStep::remove:
+            return sformat("Error : File %s not deleted !", res.path.c_str());
+        case OpStep::make_directory:
+            return sformat("\nCritical error creating directory %s", res.path.c_str());
+        default:
+            return sformat("File open error %s \n", res.path.c_str());
+    }
+}
+
 CopyHooks screen_copy_hooks() {
     CopyHooks h;
     h.ask_overwrite = [](const OverwriteQuestion& q) {
@@ -276,11 +326,11 @@ CopyHooks screen_copy_hooks() {
         return ask_overwrite(q);
     };
     h.ask_read_only = [](const std::string& d) { return ask_read_only(d); };
-    h.stop_after_error = [](int) { return askYesNo(0, " Cancel operation ? ") == 'Y'; };
+    h.stop_after_error = [](const OpResult&) { return askYesNo(0, " Cancel operation ? ") == 'Y'; };
     h.progress = [](const CopyProgress& p) { show_copy_progress(p); };
     // A shutdown cancels without the break-in question.
     h.cancel_requested = [] { return signals::terminate_requested() || breakIn(); };
-    h.report = [](const std::string& message) { showMessage(message); };
+    h.report = [](const CopyReport& r) { showMessage(copy_message(r)); };
     return h;
 }
 
@@ -459,9 +509,9 @@ bool move_entry_command(Panel& panel) {
     state().last_destination = destination;
     CopySession session(screen_copy_hooks(), copy_options_from_preferences());
     session.clear_answers();
-    const int result = session.move_entry(source, destination, false);
+    const OpResult result = session.move_entry(source, destination, false);
     close_progress_window();
-    if (result == kCopyDone && !fs::exists(source)) {
+    if (result.ok() && !fs::exists(source)) {
         remove_from_panel(panel, static_cast<std::size_t>(panel.cursor_index));
     }
     return true;

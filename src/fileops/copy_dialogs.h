@@ -22,6 +22,9 @@ Choice ask_overwrite(const OverwriteQuestion& question);
 // " File '%s' is readonly ! " with the overwrite buttons.
 Choice ask_read_only(const std::string& destination);
 
+// The text of one report of the engine, as the screen shows it.
+std::string copy_message(const CopyReport& report);
+
 // The engine's hooks as the screen supplies them: the questions above, the progress
 // window, the break-in question and message boxes.
 CopyHooks screen_copy_hooks();

@@ -16,18 +16,15 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <random>
+#include <utility>
 
 #include "config/settings_tables.h"
 #include "config/setup_file.h"
 #include "fileops/short_name.h"
-#include "panels/drives_ui.h"
 #include "panels/mask.h"
-#include "platform/drives.h"
 #include "platform/file_services.h"
 #include "platform/signals.h"
-#include "text/format.h"
 
 namespace vx {
 
@@ -152,9 +149,42 @@ bool path_is_inside(const std::string& inner, const std::string& outer) {
     return a.size() == b.size() || a[b.size()] == '/';
 }
 
+int copy_result_code(const OpResult& r) {
+    switch (r.status) {
+        case OpStatus::done:
+            return kCopyDone;
+        case OpStatus::skipped:
+            return r.step == OpStep::no_answer ? kCopyNotCopied : kCopySkipped;
+        case OpStatus::cancelled:
+            return r.step == OpStep::cancel_answer ? kCopyCancelAnswer : kCopyCancelled;
+        case OpStatus::failed:
+            break;
+    }
+    switch (r.step) {
+        case OpStep::create_target:
+        case OpStep::read_only:
+        case OpStep::make_directory:
+            return kCopyDestinationError;
+        case OpStep::write:
+        case OpStep::rename:
+            return kCopyWriteError;
+        case OpStep::same_file:
+        case OpStep::cycle:
+            return kCopySameFile;
+        case OpStep::read:
+            return kCopyReadError;
+        case OpStep::check_target:
+            return kCopyBadPath;
+        case OpStep::free_space:
+            return kCopyDiskFull;
+        default:
+            return kCopySourceError;
+    }
+}
+
 struct CopySession::Impl {
     std::vector<char> buffer;
-    int last_error = 0;  // errno of the last failure, for "MOVE ERROR"
+    int last_error = 0;  // errno of the last failure, for a move's report
     Clock::time_point last_poll{};
     // Facts of one directory pair, worked out once.
     std::string pair_source, pair_destination;
@@ -179,6 +209,32 @@ struct CopySession::Impl {
     }
 };
 
+// One regular file on its way: what the steps of copy_one find out and hand on.
+struct CopySession::FileCopy {
+    std::string src, dst;
+    std::string target;  // dst with its links resolved: where the data goes
+    unsigned mode = 0;
+    bool dst_present = false;
+    struct stat sst {};  // the open source
+    struct stat tst {};  // the old target, when `exists`
+    bool exists = false;
+    bool in_place = false;  // a target with other hard links, overwritten in place
+    fs::File in, out;
+    std::string temp;  // the hidden temporary file, unless in place
+    std::string dir;   // the target's directory
+    std::uint64_t size = 0, allocated = 0, needed = 0, data_end = 0;
+    bool sparse = false;
+    CopyProgress progress;
+    bool quiet = false;
+    // How the data copy went: done until a step fails or the cancel check stops it.
+    OpResult result;
+
+    void stop(OpStatus status, OpStep step, const std::string& path, int error) {
+        result = {status, step, path, error};
+    }
+    bool going() const { return result.ok(); }
+};
+
 CopySession::CopySession(CopyHooks hooks, CopyOptions options)
     : hooks_(std::move(hooks)), options_(options), impl_(std::make_unique<Impl>()) {}
 
@@ -189,8 +245,27 @@ void CopySession::clear_answers() {
     only_new_ = false;
 }
 
-void CopySession::report(const std::string& message) {
-    if (hooks_.report && !terminating()) hooks_.report(message);
+void CopySession::report(CopyReport r) {
+    if (hooks_.report && !terminating()) hooks_.report(r);
+}
+
+OpResult CopySession::fail(OpResult result) {
+    if (result.error != 0) impl_->last_error = result.error;
+    report({result, {}, {}, false, false});
+    return result;
+}
+
+// "MOVE ERROR": the result's number and the errno of the last failure.
+OpResult CopySession::move_failed(const std::string& source, const std::string& target,
+                                  OpResult result) {
+    CopyReport r{result, source, target, false, true};
+    r.result.error = impl_->last_error;
+    report(std::move(r));
+    return result;
+}
+
+void CopySession::not_deleted(const std::string& source) {
+    report({OpResult::failure(OpStep::remove, source, errno), {}, {}, false, false});
 }
 
 bool CopySession::poll_cancel(bool force) {
@@ -257,25 +332,26 @@ Answer CopySession::ask_overwrite(const std::string& source, const std::string& 
 
 // ---- Copying one file ---------------------------------------------------------------
 
-int CopySession::copy_names(const std::string& directory, const std::vector<std::string>& names,
-                            const std::string& destination, unsigned mode) {
+OpResult CopySession::copy_names(const std::string& directory,
+                                 const std::vector<std::string>& names,
+                                 const std::string& destination, unsigned mode) {
     Answer answer = (mode & kCopyRemember) ? remembered_ : Answer::proceed;
-    int result = kCopyDone;
+    OpResult result;
     for (const std::string& name : names) {
-        if (result != kCopyDone && result != kCopySkipped && result != kCopyNotCopied) break;
+        if (!result.ok() && !result.is(OpStatus::skipped)) break;
         const std::string source = join(fs::full_path(directory), name);
         struct stat st;
         if (stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
         const std::string target =
             (mode & kCopyIntoDirectory) ? join(destination, name) : destination;
         result = copy_found(source, target, mode, answer);
-        if (poll_cancel(true)) result = kCopyCancelled;
+        if (poll_cancel(true)) result = OpResult::cancel(OpStep::cancel_check, source);
     }
     return result;
 }
 
-int CopySession::copy_mask(const std::string& directory, const std::string& mask,
-                           const std::string& destination, unsigned mode) {
+OpResult CopySession::copy_mask(const std::string& directory, const std::string& mask,
+                                const std::string& destination, unsigned mode) {
     const std::string dir = fs::full_path(directory);
     const fs::Listing listing = fs::list_directory(dir);
     const Mask matcher(mask);
@@ -285,23 +361,27 @@ int CopySession::copy_mask(const std::string& directory, const std::string& mask
         if (matcher.matches(e.name)) names.push_back(e.name);
     }
     if (!listing.ok() || names.empty()) {
-        report(sformat("File open error %s \n", join(dir, mask).c_str()));
-        return kCopySourceError;
+        const OpResult r = OpResult::failure(OpStep::list_source, join(dir, mask),
+                                             listing.ok() ? ENOENT : listing.error);
+        report({r, {}, {}, false, false});
+        return r;
     }
     return copy_names(dir, names, destination, mode);
 }
 
-int CopySession::copy_file(const std::string& source, const std::string& destination,
-                           unsigned mode) {
+OpResult CopySession::copy_file(const std::string& source, const std::string& destination,
+                                unsigned mode) {
     Answer answer = (mode & kCopyRemember) ? remembered_ : Answer::proceed;
     return copy_found(source, destination, mode, answer);
 }
 
-int CopySession::copy_found(const std::string& source, const std::string& destination,
-                            unsigned mode, Answer& answer, const struct stat* known) {
+OpResult CopySession::copy_found(const std::string& source, const std::string& destination,
+                                 unsigned mode, Answer& answer, const struct stat* known) {
     const std::string src = fs::full_path(source);
     std::string dst = fs::full_path(destination);
-    if (src.empty() || dst.empty() || dst == "/") return kCopyBadPath;
+    if (src.empty() || dst.empty() || dst == "/") {
+        return OpResult::failure(OpStep::check_target, dst, EINVAL);
+    }
     impl_->use_pair(fs::parent_path(src), fs::parent_path(dst));
     if (impl_->short_names) {
         const std::string name(base_name(dst));
@@ -311,9 +391,7 @@ int CopySession::copy_found(const std::string& source, const std::string& destin
     if (known) {
         sst = *known;
     } else if (stat(src.c_str(), &sst) != 0) {
-        impl_->last_error = errno;
-        report(sformat("File open error %s \n", src.c_str()));
-        return kCopySourceError;
+        return fail(OpResult::failure(OpStep::check_source, src, errno));
     }
     // Only an existing target (a dangling link counts) can be the source or need the
     // question; a link is followed for the comparison.
@@ -321,10 +399,9 @@ int CopySession::copy_found(const std::string& source, const std::string& destin
     const bool dst_followed =
         dst_present && (!S_ISLNK(dst_st.st_mode) || stat(dst.c_str(), &dst_st) == 0);
     if (dst_followed && same_inode(sst, dst_st)) {
-        report(sformat("Source and Destination are identical !\n%s", dst.c_str()));
-        return kCopySameFile;
+        return fail(OpResult::failure(OpStep::same_file, dst, 0));
     }
-    if (S_ISDIR(sst.st_mode)) return kCopyDone;  // directories go through the tree walk
+    if (S_ISDIR(sst.st_mode)) return {};  // directories go through the tree walk
     // Only All and Yes stand without a question; Skip, No and what Only-new decided were
     // about one existing target, and a missing target is always copied.
     if (answer != Answer::all && answer != Answer::yes) {
@@ -344,12 +421,12 @@ int CopySession::copy_found(const std::string& source, const std::string& destin
                 p.skipping = true;
                 hooks_.progress(p);
             }
-            return kCopySkipped;
+            return OpResult::skip(OpStep::skip_answer, src);
         case Answer::no:
-            return kCopyNotCopied;
+            return OpResult::skip(OpStep::no_answer, src);
         case Answer::cancel:
             cancelled_ = true;
-            return kCopyCancelAnswer;
+            return OpResult::cancel(OpStep::cancel_answer, src);
         default:
             break;
     }
@@ -357,269 +434,302 @@ int CopySession::copy_found(const std::string& source, const std::string& destin
     return copy_one(src, dst, mode, dst_present);
 }
 
-int CopySession::copy_one(const std::string& src, const std::string& dst, unsigned mode,
-                          bool dst_present) {
-    Impl& im = *impl_;
-    // A target that is a link is written where the link points, so the link stays.
-    const std::string target = dst_present ? resolve_links(dst) : dst;
-    struct stat tst;
-    const bool exists = dst_present && lstat(target.c_str(), &tst) == 0;
-    if (exists && S_ISDIR(tst.st_mode)) {
-        im.last_error = EISDIR;
-        report(sformat("File open error %s \n", dst.c_str()));
-        return kCopyDestinationError;
+// The steps of one file: the target looked at, the source opened, room made sure of,
+// the target (or its temporary file) opened, the data copied, the target completed. A
+// step that fails ends the copy with the old target untouched (unless written in place).
+OpResult CopySession::copy_one(const std::string& src, const std::string& dst, unsigned mode,
+                               bool dst_present) {
+    FileCopy f;
+    f.src = src;
+    f.dst = dst;
+    f.mode = mode;
+    f.dst_present = dst_present;
+    f.quiet = (mode & kCopyQuiet) != 0;
+    OpResult r = check_target(f);
+    if (r.ok()) r = open_source(f);
+    if (r.ok()) r = check_space(f);
+    if (r.ok()) r = open_target(f);
+    if (!r.ok()) return r;
+    copy_data(f);
+    if (f.going()) finish_target(f);
+    if (!f.going()) return abandon(f);
+    if (impl_->space_free > f.needed) impl_->space_free -= f.needed;
+    if (!f.quiet && hooks_.progress) {
+        f.progress.done = f.data_end;
+        f.progress.retry = 0;
+        hooks_.progress(f.progress);
     }
-    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES &&
-        !options_.overwrite_read_only) {
+    return {};
+}
+
+// A target that is a link is written where the link points, so the link stays. A
+// directory cannot be replaced; a read-only file only after the question (or with the
+// preference).
+OpResult CopySession::check_target(FileCopy& f) {
+    f.target = f.dst_present ? resolve_links(f.dst) : f.dst;
+    f.exists = f.dst_present && lstat(f.target.c_str(), &f.tst) == 0;
+    if (f.exists && S_ISDIR(f.tst.st_mode)) {
+        return fail(OpResult::failure(OpStep::create_target, f.dst, EISDIR));
+    }
+    if (f.exists && faccessat(AT_FDCWD, f.target.c_str(), W_OK, AT_EACCESS) != 0 &&
+        errno == EACCES && !options_.overwrite_read_only) {
         if (terminating()) {
             cancelled_ = true;
-            return kCopyCancelled;
+            return OpResult::cancel(OpStep::cancel_check, f.dst);
         }
-        const Choice c = hooks_.ask_read_only ? hooks_.ask_read_only(dst) : Choice::no;
+        const Choice c = hooks_.ask_read_only ? hooks_.ask_read_only(f.dst) : Choice::no;
         if (c != Choice::all && c != Choice::yes) {
-            im.last_error = EACCES;
-            report(sformat("File open error %s \n", dst.c_str()));
-            return kCopyDestinationError;
+            return fail(OpResult::failure(OpStep::read_only, f.dst, EACCES));
         }
     }
-    // O_NONBLOCK: a FIFO put in the file's place since it was looked at must not hang us.
-    fs::File in(open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat sst;
-    if (!in.is_open() || fstat(in.fd(), &sst) != 0 || !S_ISREG(sst.st_mode)) {
-        im.last_error = in.is_open() ? EINVAL : errno;
-        report(sformat("File open error %s \n", src.c_str()));
-        return kCopySourceError;
-    }
-    const auto size = static_cast<std::uint64_t>(sst.st_size);
-    const auto allocated = static_cast<std::uint64_t>(sst.st_blocks) * 512u;
-    const bool sparse = allocated < size;
-    if (size > kBufferSize) posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return {};
+}
 
-    // Free space: the old target is not counted, since it stays until the rename.
-    const std::string dir = fs::parent_path(target);
+OpResult CopySession::open_source(FileCopy& f) {
+    // O_NONBLOCK: a FIFO put in the file's place since it was looked at must not hang us.
+    f.in = fs::File(open(f.src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!f.in.is_open() || fstat(f.in.fd(), &f.sst) != 0 || !S_ISREG(f.sst.st_mode)) {
+        return fail(OpResult::failure(OpStep::open_source, f.src, f.in.is_open() ? EINVAL : errno));
+    }
+    f.size = static_cast<std::uint64_t>(f.sst.st_size);
+    f.allocated = static_cast<std::uint64_t>(f.sst.st_blocks) * 512u;
+    f.sparse = f.allocated < f.size;
+    if (f.size > kBufferSize) posix_fadvise(f.in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return {};
+}
+
+// The target's directory exists (or is made), and its file system has room for the
+// data. The old target is not counted, since it stays until the rename.
+OpResult CopySession::check_space(FileCopy& f) {
+    Impl& im = *impl_;
+    f.dir = fs::parent_path(f.target);
     struct stat dir_st;
-    if (dir != im.checked_dir) {
-        if (stat(dir.c_str(), &dir_st) != 0 &&
-            (!fs::make_directories(dir) || stat(dir.c_str(), &dir_st) != 0)) {
-            im.last_error = errno;
-            report(sformat("File open error %s \n", dst.c_str()));
-            return kCopyDestinationError;
+    if (f.dir != im.checked_dir) {
+        if (stat(f.dir.c_str(), &dir_st) != 0 &&
+            (!fs::make_directories(f.dir) || stat(f.dir.c_str(), &dir_st) != 0)) {
+            return fail(OpResult::failure(OpStep::create_target, f.dst, errno));
         }
-        im.checked_dir = dir;
+        im.checked_dir = f.dir;
         im.checked_dev = dir_st.st_dev;
     }
     // Whether reflinks and copy_file_range work is a fact of the pair of file systems.
-    if (sst.st_dev != im.source_dev || im.checked_dev != im.target_dev) {
-        im.source_dev = sst.st_dev;
+    if (f.sst.st_dev != im.source_dev || im.checked_dev != im.target_dev) {
+        im.source_dev = f.sst.st_dev;
         im.target_dev = im.checked_dev;
         im.clone_works = true;
         im.range_works = true;
     }
-    const std::uint64_t needed = std::min(size, allocated == 0 ? size : allocated);
-    if (needed > 0) {
-        if (!im.space_known || im.space_dir != dir || im.space_free <= needed) {
-            struct statvfs sv;
-            im.space_known = statvfs(dir.c_str(), &sv) == 0;
-            im.space_dir = dir;
-            if (im.space_known) im.space_free = fs::free_space_from(sv).free_bytes;
-        }
-        if (im.space_known && needed >= im.space_free) {
-            std::string drive = dir;
-            if (const Drive* d = drive_table().drive_of(dir)) {
-                drive = d->letter ? std::string(1, d->letter) : d->mount_point();
-            }
-            im.last_error = ENOSPC;
-            report(" Disk " + drive + ": full !");
-            return kCopyDiskFull;
-        }
+    f.needed = std::min(f.size, f.allocated == 0 ? f.size : f.allocated);
+    if (f.needed == 0) return {};
+    if (!im.space_known || im.space_dir != f.dir || im.space_free <= f.needed) {
+        struct statvfs sv;
+        im.space_known = statvfs(f.dir.c_str(), &sv) == 0;
+        im.space_dir = f.dir;
+        if (im.space_known) im.space_free = fs::free_space_from(sv).free_bytes;
     }
+    if (im.space_known && f.needed >= im.space_free) {
+        return fail(OpResult::failure(OpStep::free_space, f.dir, ENOSPC));
+    }
+    return {};
+}
 
-    // A target with other hard links is overwritten in place, so every name sees the copy.
-    const bool in_place = exists && S_ISREG(tst.st_mode) && tst.st_nlink > 1;
-    const bool plain_new = !exists && !options_.copy_attributes;
-    std::string temp;
-    fs::File out;
-    if (in_place) {
-        out = fs::File(open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+// A target with other hard links is overwritten in place, so every name sees the copy;
+// anything else gets a hidden temporary file beside it. The first progress report.
+OpResult CopySession::open_target(FileCopy& f) {
+    f.in_place = f.exists && S_ISREG(f.tst.st_mode) && f.tst.st_nlink > 1;
+    const bool plain_new = !f.exists && !options_.copy_attributes;
+    if (f.in_place) {
+        f.out = fs::File(open(f.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
     } else {
         // A new file is made with its final mode at once (less the umask, as cp does);
         // one that replaces a file takes that file's mode when complete.
-        const mode_t create_mode = plain_new ? (sst.st_mode & 0777) : 0600;
-        temp = make_at_temp(target, [&](const std::string& name) {
+        const mode_t create_mode = plain_new ? (f.sst.st_mode & 0777) : 0600;
+        f.temp = make_at_temp(f.target, [&](const std::string& name) {
             const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
             if (fd < 0) return errno;
-            out = fs::File(fd);
+            f.out = fs::File(fd);
             return 0;
         });
     }
-    if (!out.is_open()) {
-        im.last_error = errno;
-        report(sformat("File open error %s \n", dst.c_str()));
-        return kCopyDestinationError;
+    if (!f.out.is_open()) return fail(OpResult::failure(OpStep::create_target, f.dst, errno));
+    if (!f.quiet && hooks_.progress) {
+        f.progress.source = f.src;
+        f.progress.destination = f.dst;
+        f.progress.size = f.size;
+        f.progress.starting = true;
+        hooks_.progress(f.progress);
+        f.progress.starting = false;
     }
+    return {};
+}
 
-    CopyProgress progress;
-    const bool quiet = (mode & kCopyQuiet) != 0;
-    if (!quiet && hooks_.progress) {
-        progress.source = src;
-        progress.destination = dst;
-        progress.size = size;
-        progress.starting = true;
-        hooks_.progress(progress);
-        progress.starting = false;
-    }
-    const auto advance = [&](std::uint64_t done, int retry) {
-        if (quiet || !hooks_.progress) return;
-        progress.done = done;
-        progress.retry = retry;
-        hooks_.progress(progress);
-    };
-
-    int result = kCopyDone;
-    int err = 0;
-    // One piece of at most `want` bytes at `pos`: the bytes copied, 0 at the end of the
-    // data, -1 after a failure (result and err say which).
-    const auto copy_piece = [&](std::uint64_t pos, std::size_t want, bool range) -> ssize_t {
-        if (range) {
-            loff_t in_off = static_cast<loff_t>(pos), out_off = static_cast<loff_t>(pos);
-            const ssize_t n = copy_file_range(in.fd(), &in_off, out.fd(), &out_off, want, 0);
-            if (n >= 0) return n;
-            if (write_error(errno)) {
-                err = errno;
-                result = kCopyWriteError;
-                return -1;
-            }
-            im.range_works = false;  // read and write below tell the rest apart
-        }
-        if (im.buffer.empty()) im.buffer.resize(kBufferSize);
-        const std::size_t part = std::min(want, im.buffer.size());
-        const ssize_t n = pread(in.fd(), im.buffer.data(), part, static_cast<off_t>(pos));
-        if (n < 0) {
-            err = errno;
-            result = kCopyReadError;
+// One piece of at most `want` bytes at `pos`: the bytes copied, 0 at the end of the
+// data, -1 after a failure (f.result says which).
+ssize_t CopySession::copy_piece(FileCopy& f, std::uint64_t pos, std::size_t want, bool range) {
+    Impl& im = *impl_;
+    if (range) {
+        loff_t in_off = static_cast<loff_t>(pos), out_off = static_cast<loff_t>(pos);
+        const ssize_t n = copy_file_range(f.in.fd(), &in_off, f.out.fd(), &out_off, want, 0);
+        if (n >= 0) return n;
+        if (write_error(errno)) {
+            f.stop(OpStatus::failed, OpStep::write, f.dst, errno);
             return -1;
         }
-        std::size_t written = 0;
-        while (written < static_cast<std::size_t>(n)) {
-            const ssize_t w =
-                pwrite(out.fd(), im.buffer.data() + written, static_cast<std::size_t>(n) - written,
-                       static_cast<off_t>(pos + written));
-            if (w <= 0) {
-                err = w < 0 ? errno : ENOSPC;
-                result = kCopyWriteError;
-                return -1;
-            }
-            written += static_cast<std::size_t>(w);
-        }
-        return n;
-    };
-    // After every piece: the progress report (the window throttles itself) and the cancel
-    // check, so that a cancel is seen within one piece of a large file.
-    const auto piece_done = [&](std::uint64_t pos) {
-        advance(pos, 0);
-        if (poll_cancel(true)) result = kCopyCancelled;
-    };
-
-    bool copied = false;
-    if (im.clone_works && size > 0) {
-        if (ioctl(out.fd(), FICLONE, in.fd()) == 0) {
-            copied = true;
-            advance(size, 0);
-        } else if (errno == EOPNOTSUPP || errno == EXDEV || errno == ENOTTY || errno == ENOSYS ||
-                   errno == EINVAL) {
-            im.clone_works = false;
-        }
+        im.range_works = false;  // read and write below tell the rest apart
     }
+    if (im.buffer.empty()) im.buffer.resize(kBufferSize);
+    const std::size_t part = std::min(want, im.buffer.size());
+    const ssize_t n = pread(f.in.fd(), im.buffer.data(), part, static_cast<off_t>(pos));
+    if (n < 0) {
+        f.stop(OpStatus::failed, OpStep::read, f.src, errno);
+        return -1;
+    }
+    std::size_t written = 0;
+    while (written < static_cast<std::size_t>(n)) {
+        const ssize_t w =
+            pwrite(f.out.fd(), im.buffer.data() + written, static_cast<std::size_t>(n) - written,
+                   static_cast<off_t>(pos + written));
+        if (w <= 0) {
+            f.stop(OpStatus::failed, OpStep::write, f.dst, w < 0 ? errno : ENOSPC);
+            return -1;
+        }
+        written += static_cast<std::size_t>(w);
+    }
+    return n;
+}
+
+namespace {
+
+// The progress report of a running copy (the window throttles itself).
+void advance(const CopyHooks& hooks, CopyProgress& progress, bool quiet, std::uint64_t done,
+             int retry) {
+    if (quiet || !hooks.progress) return;
+    progress.done = done;
+    progress.retry = retry;
+    hooks.progress(progress);
+}
+
+}  // namespace
+
+// The data: a reflink where the file systems allow it, else the data extents (holes stay
+// holes) and whatever follows the size the file said it had.
+void CopySession::copy_data(FileCopy& f) {
+    f.data_end = f.size;
+    if (clone_data(f)) return;
+    copy_extents(f);
+    copy_tail(f);
+}
+
+bool CopySession::clone_data(FileCopy& f) {
+    Impl& im = *impl_;
+    if (!im.clone_works || f.size == 0) return false;
+    if (ioctl(f.out.fd(), FICLONE, f.in.fd()) == 0) {
+        advance(hooks_, f.progress, f.quiet, f.size, 0);
+        return true;
+    }
+    if (errno == EOPNOTSUPP || errno == EXDEV || errno == ENOTTY || errno == ENOSYS ||
+        errno == EINVAL) {
+        im.clone_works = false;
+    }
+    return false;
+}
+
+// Up to the size: piece by piece over each data extent. After every piece the progress
+// report and the cancel check, so that a cancel is seen within one piece of a large file.
+void CopySession::copy_extents(FileCopy& f) {
     std::uint64_t offset = 0;
-    while (!copied && offset < size && result == kCopyDone) {
-        std::uint64_t start = offset, end = size;
-        if (sparse) {
-            const off_t data = lseek(in.fd(), static_cast<off_t>(offset), SEEK_DATA);
+    while (offset < f.size && f.going()) {
+        std::uint64_t start = offset, end = f.size;
+        if (f.sparse) {
+            const off_t data = lseek(f.in.fd(), static_cast<off_t>(offset), SEEK_DATA);
             if (data < 0 && errno == ENXIO) break;  // the rest is a hole
             if (data >= 0) {
                 start = static_cast<std::uint64_t>(data);
-                const off_t hole = lseek(in.fd(), data, SEEK_HOLE);
+                const off_t hole = lseek(f.in.fd(), data, SEEK_HOLE);
                 if (hole >= 0)
-                    end = std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), size);
+                    end = std::min<std::uint64_t>(static_cast<std::uint64_t>(hole), f.size);
             }
-            if (start >= size) break;
+            if (start >= f.size) break;
         }
         std::uint64_t pos = start;
         int retry = 0;
-        while (pos < end && result == kCopyDone) {
+        while (pos < end && f.going()) {
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(end - pos, kRangeChunk));
-            const ssize_t n = copy_piece(pos, want, im.range_works);
+            const ssize_t n = copy_piece(f, pos, want, impl_->range_works);
             if (n < 0) break;
             if (n == 0) {
                 // The file ended before its size: it may still be growing over a network.
                 if (++retry >= kReadRetries) {
-                    err = EIO;
-                    result = kCopyReadError;
+                    f.stop(OpStatus::failed, OpStep::read, f.src, EIO);
                     break;
                 }
-                advance(pos, retry + 1);
-                if (poll_cancel(false)) result = kCopyCancelled;
+                advance(hooks_, f.progress, f.quiet, pos, retry + 1);
+                if (poll_cancel(false)) f.stop(OpStatus::cancelled, OpStep::cancel_check, f.dst, 0);
                 continue;
             }
             retry = 0;
             pos += static_cast<std::uint64_t>(n);
-            piece_done(pos);
+            advance(hooks_, f.progress, f.quiet, pos, 0);
+            if (poll_cancel(true)) f.stop(OpStatus::cancelled, OpStep::cancel_check, f.dst, 0);
         }
         offset = end;
     }
-    // The size is only what the file said when it was opened: the data goes on to its end,
-    // as with the files of /proc that say 0 and a file that grew meanwhile. A size of 0
-    // proves nothing about copy_file_range, which may copy nothing from such files.
-    std::uint64_t data_end = size;
-    const bool range_tail = im.range_works && size > 0;
-    while (!copied && result == kCopyDone) {
-        const ssize_t n = copy_piece(data_end, kRangeChunk, range_tail && im.range_works);
+}
+
+// The size is only what the file said when it was opened: the data goes on to its end,
+// as with the files of /proc that say 0 and a file that grew meanwhile. A size of 0
+// proves nothing about copy_file_range, which may copy nothing from such files.
+void CopySession::copy_tail(FileCopy& f) {
+    const bool range_tail = impl_->range_works && f.size > 0;
+    while (f.going()) {
+        const ssize_t n = copy_piece(f, f.data_end, kRangeChunk, range_tail && impl_->range_works);
         if (n <= 0) break;
-        data_end += static_cast<std::uint64_t>(n);
-        progress.size = data_end;
-        piece_done(data_end);
+        f.data_end += static_cast<std::uint64_t>(n);
+        f.progress.size = f.data_end;
+        advance(hooks_, f.progress, f.quiet, f.data_end, 0);
+        if (poll_cancel(true)) f.stop(OpStatus::cancelled, OpStep::cancel_check, f.dst, 0);
     }
-    if (result == kCopyDone && sparse && data_end == size &&
-        ftruncate(out.fd(), static_cast<off_t>(size)) != 0) {
-        err = errno;
-        result = kCopyWriteError;
+}
+
+// The holes at the end, the times, the mode (the source's with the attributes
+// preference, else the old target's), then the rename over the target.
+void CopySession::finish_target(FileCopy& f) {
+    if (f.sparse && f.data_end == f.size &&
+        ftruncate(f.out.fd(), static_cast<off_t>(f.size)) != 0) {
+        f.stop(OpStatus::failed, OpStep::write, f.dst, errno);
+        return;
     }
-    if (result == kCopyDone) {
-        const struct timespec times[2] = {sst.st_atim, sst.st_mtim};
-        futimens(out.fd(), times);
-        if (options_.copy_attributes) {
-            const bool owned = fchown(out.fd(), sst.st_uid, sst.st_gid) == 0;
-            fchmod(out.fd(), sst.st_mode & (owned ? 07777 : 0777));
-        } else if (exists && !in_place) {
-            const bool owned = fchown(out.fd(), tst.st_uid, tst.st_gid) == 0;
-            fchmod(out.fd(), tst.st_mode & (owned ? 07777 : 0777));
-        }
-        if (!out.close()) {
-            err = errno;
-            result = kCopyWriteError;
-        }
+    const struct timespec times[2] = {f.sst.st_atim, f.sst.st_mtim};
+    futimens(f.out.fd(), times);
+    if (options_.copy_attributes) {
+        const bool owned = fchown(f.out.fd(), f.sst.st_uid, f.sst.st_gid) == 0;
+        fchmod(f.out.fd(), f.sst.st_mode & (owned ? 07777 : 0777));
+    } else if (f.exists && !f.in_place) {
+        const bool owned = fchown(f.out.fd(), f.tst.st_uid, f.tst.st_gid) == 0;
+        fchmod(f.out.fd(), f.tst.st_mode & (owned ? 07777 : 0777));
     }
-    if (result == kCopyDone && !temp.empty() && rename(temp.c_str(), target.c_str()) != 0) {
-        err = errno;
-        result = kCopyWriteError;
+    if (!f.out.close()) {
+        f.stop(OpStatus::failed, OpStep::write, f.dst, errno);
+        return;
     }
-    if (result == kCopyDone) {
-        if (im.space_free > needed) im.space_free -= needed;
-        advance(data_end, 0);
-        return kCopyDone;
+    if (!f.temp.empty() && rename(f.temp.c_str(), f.target.c_str()) != 0) {
+        f.stop(OpStatus::failed, OpStep::rename, f.dst, errno);
     }
-    out.close();
-    if (!temp.empty()) unlink(temp.c_str());
-    im.last_error = err;
-    if (result == kCopyCancelled) {
-        if (in_place) report(sformat(" A partial file may remain: %s ", dst.c_str()));
-        return result;
+}
+
+// A copy that did not complete: the temporary file goes, and the user hears of it (a
+// cancel only when a target written in place may hold part of the copy).
+OpResult CopySession::abandon(FileCopy& f) {
+    f.out.close();
+    if (!f.temp.empty()) unlink(f.temp.c_str());
+    impl_->last_error = f.result.error;
+    if (f.result.is(OpStatus::cancelled)) {
+        if (f.in_place) report({f.result, {}, f.dst, true, false});
+        return f.result;
     }
-    std::string message = result == kCopyReadError ? "Read error" : " Write error ! ";
-    if (in_place) message += sformat("\n A partial file may remain: %s ", dst.c_str());
-    report(message);
-    return result;
+    report({f.result, {}, f.dst, f.in_place, false});
+    return f.result;
 }
 
 // Makes a node that is not a regular file at the target: directly where nothing is,
@@ -642,19 +752,17 @@ int place_node(const std::string& target, const std::function<int(const std::str
 }  // namespace
 
 // FIFOs, device nodes and sockets are made anew, never opened.
-int CopySession::copy_special(const std::string& source, const std::string& target,
-                              const struct stat& st) {
+OpResult CopySession::copy_special(const std::string& source, const std::string& target,
+                                   const struct stat& st) {
     const int err = place_node(target, [&](const std::string& name) {
         return mknod(name.c_str(), st.st_mode & (S_IFMT | 0777), st.st_rdev) == 0 ? 0 : errno;
     });
-    if (err == 0) return kCopyDone;
-    impl_->last_error = err;
-    report(sformat("File open error %s \n", source.c_str()));
-    return kCopySourceError;
+    if (err == 0) return {};
+    return fail(OpResult::failure(OpStep::make_node, source, err));
 }
 
 // A link is copied as a link with the same text.
-int CopySession::copy_link(const std::string& source, const std::string& target) {
+OpResult CopySession::copy_link(const std::string& source, const std::string& target) {
     std::string text(PATH_MAX, '\0');
     const ssize_t n = readlink(source.c_str(), text.data(), text.size());
     int err = 0;
@@ -666,50 +774,112 @@ int CopySession::copy_link(const std::string& source, const std::string& target)
             return symlink(text.c_str(), name.c_str()) == 0 ? 0 : errno;
         });
     }
-    if (err == 0) return kCopyDone;
-    impl_->last_error = err;
-    report(sformat("File open error %s \n", source.c_str()));
-    return kCopySourceError;
+    if (err == 0) return {};
+    return fail(OpResult::failure(OpStep::make_node, source, err));
 }
 
 // ---- Trees --------------------------------------------------------------------------
 
-int CopySession::copy_tree(const std::string& directory, const std::string& mask,
-                           const std::string& destination, bool move) {
+OpResult CopySession::copy_tree(const std::string& directory, const std::string& mask,
+                                const std::string& destination, bool move) {
     cancelled_ = false;
     const std::string src = fs::full_path(directory);
     const std::string dst_root = fs::full_path(destination);
     const std::string target = join(dst_root, base_name(src));
     struct stat st;
     if (lstat(src.c_str(), &st) != 0) {
-        impl_->last_error = errno;
-        report(sformat("File open error %s \n", src.c_str()));
-        return kCopySourceError;
+        return fail(OpResult::failure(OpStep::check_source, src, errno));
     }
     impl_->walk_mask = std::make_unique<Mask>(mask.empty() ? std::string(kAllFilesMask) : mask);
     if (!S_ISDIR(st.st_mode)) {
         // A link to a directory is copied as the link; anything else is one file.
         Answer answer = remembered_;
-        const int r = S_ISLNK(st.st_mode) ? copy_link(src, target)
-                                          : copy_found(src, target, kCopyKeepWindow, answer);
-        if (r == kCopyDone && move) unlink(src.c_str());
+        const OpResult r = S_ISLNK(st.st_mode) ? copy_link(src, target)
+                                               : copy_found(src, target, kCopyKeepWindow, answer);
+        if (r.ok() && move) unlink(src.c_str());
         return r;
     }
     if (real_form(target) == real_form(src)) {
-        report(sformat("Source and Destination are identical !\n%s", target.c_str()));
-        return kCopySameFile;
+        return fail(OpResult::failure(OpStep::same_file, target, 0));
     }
     if (path_is_inside(dst_root, src)) {
-        report(sformat("Cyclical copy not possibel ! \n%s -> %s", src.c_str(), dst_root.c_str()));
-        return kCopySameFile;
+        const OpResult r = OpResult::failure(OpStep::cycle, src, 0);
+        report({r, src, dst_root, false, false});
+        return r;
     }
-    const int r = walk(src, target, move, 0);
+    const OpResult r = walk(src, target, move, 0);
     if (move && !cancelled_) rmdir(src.c_str());
     return r;
 }
 
-int CopySession::walk(const std::string& directory, const std::string& target, bool move,
-                      int depth) {
+// One file, link or special file of a walk, with the overwrite question for the last two
+// (a regular file asks in copy_found).
+OpResult CopySession::walk_entry(const std::string& source, const std::string& dest,
+                                 const struct stat& st) {
+    Answer answer = remembered_;
+    if (S_ISREG(st.st_mode)) {
+        // A regular file's own status is what following it would give.
+        return copy_found(source, dest, kCopyRemember | kCopyKeepWindow, answer, &st);
+    }
+    if (answer != Answer::all && answer != Answer::yes) {
+        answer =
+            options_.confirm_overwrite ? ask_overwrite(source, dest, 1, false) : Answer::proceed;
+        remembered_ = carried(answer);
+    }
+    if (answer == Answer::skip) return OpResult::skip(OpStep::skip_answer, source);
+    if (answer == Answer::no) return OpResult::skip(OpStep::no_answer, source);
+    if (answer == Answer::cancel) return OpResult::cancel(OpStep::cancel_answer, source);
+    if (S_ISLNK(st.st_mode)) return copy_link(source, dest);
+    return copy_special(source, dest, st);
+}
+
+namespace {
+
+// A failure after which a walk may go on, when the user wants it: the source, the
+// target or the read of one file, or one file that is its own target.
+bool walk_may_go_on(const OpResult& r) {
+    switch (copy_result_code(r)) {
+        case kCopySourceError:
+        case kCopyDestinationError:
+        case kCopySameFile:
+        case kCopyReadError:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// The copy of a walk's directory, with its mode: made, or found there already. What was
+// made must be a directory that can be looked at: it is where the files go, and the copy
+// must know it so as never to walk into it. A failure cancels the whole walk.
+OpResult CopySession::make_walk_target(const std::string& directory, const std::string& target,
+                                       struct stat& target_st) {
+    struct stat dir_st;
+    if (stat(directory.c_str(), &dir_st) != 0) dir_st.st_mode = 0777;
+    if (mkdir(target.c_str(), dir_st.st_mode & 07777) != 0) {
+        struct stat tst;
+        if (errno != EEXIST || stat(target.c_str(), &tst) != 0 || !S_ISDIR(tst.st_mode)) {
+            const int err = errno;
+            impl_->last_error = err;
+            if (!fs::make_directories(target)) {
+                cancelled_ = true;
+                return fail(OpResult::failure(OpStep::make_directory, target, err));
+            }
+        }
+    }
+    const bool target_seen = stat(target.c_str(), &target_st) == 0;
+    if (!target_seen || !S_ISDIR(target_st.st_mode)) {
+        cancelled_ = true;
+        return fail(
+            OpResult::failure(OpStep::make_directory, target, target_seen ? ENOTDIR : errno));
+    }
+    return {};
+}
+
+OpResult CopySession::walk(const std::string& directory, const std::string& target, bool move,
+                           int depth) {
     struct Item {
         std::string name;
         struct stat st;
@@ -717,11 +887,7 @@ int CopySession::walk(const std::string& directory, const std::string& target, b
     std::vector<Item> files, dirs;
     {
         const fs::DirHandle d(opendir(directory.c_str()));
-        if (!d) {
-            impl_->last_error = errno;
-            report(sformat("File open error %s \n", directory.c_str()));
-            return kCopySourceError;
-        }
+        if (!d) return fail(OpResult::failure(OpStep::list_source, directory, errno));
         const int fd = dirfd(d.get());
         while (const dirent* e = readdir(d.get())) {
             const std::string_view name = e->d_name;
@@ -731,71 +897,24 @@ int CopySession::walk(const std::string& directory, const std::string& target, b
             (S_ISDIR(item.st.st_mode) ? dirs : files).push_back(std::move(item));
         }
     }
-    struct stat dir_st;
-    if (stat(directory.c_str(), &dir_st) != 0) dir_st.st_mode = 0777;
-    if (mkdir(target.c_str(), dir_st.st_mode & 07777) != 0) {
-        struct stat tst;
-        if (errno != EEXIST || stat(target.c_str(), &tst) != 0 || !S_ISDIR(tst.st_mode)) {
-            impl_->last_error = errno;
-            if (!fs::make_directories(target)) {
-                report(sformat("\nCritical error creating directory %s", target.c_str()));
-                cancelled_ = true;
-                return kCopyDestinationError;
-            }
-        }
-    }
-    // What was made must be a directory that can be looked at: it is where the files go,
-    // and the copy must know it so as never to walk into it.
     struct stat target_st;
-    const bool target_seen = stat(target.c_str(), &target_st) == 0;
-    if (!target_seen || !S_ISDIR(target_st.st_mode)) {
-        impl_->last_error = target_seen ? ENOTDIR : errno;
-        report(sformat("\nCritical error creating directory %s", target.c_str()));
-        cancelled_ = true;
-        return kCopyDestinationError;
-    }
+    if (OpResult made = make_walk_target(directory, target, target_st); !made.ok()) return made;
 
-    int last = kCopyDone;
+    OpResult last;
     for (const Item& item : files) {
         if (cancelled_) break;
         if (!impl_->walk_mask->matches(item.name)) continue;
         if (poll_cancel(false)) break;
         const std::string source = join(directory, item.name);
-        const std::string dest = join(target, item.name);
-        int r;
-        if (S_ISLNK(item.st.st_mode) || !S_ISREG(item.st.st_mode)) {
-            Answer answer = remembered_;
-            if (answer != Answer::all && answer != Answer::yes) {
-                answer = options_.confirm_overwrite ? ask_overwrite(source, dest, 1, false)
-                                                    : Answer::proceed;
-                remembered_ = carried(answer);
-            }
-            if (answer == Answer::skip)
-                r = kCopySkipped;
-            else if (answer == Answer::no)
-                r = kCopyNotCopied;
-            else if (answer == Answer::cancel)
-                r = kCopyCancelAnswer;
-            else if (S_ISLNK(item.st.st_mode))
-                r = copy_link(source, dest);
-            else
-                r = copy_special(source, dest, item.st);
-        } else {
-            // A regular file's own status is what following it would give.
-            Answer answer = remembered_;
-            r = copy_found(source, dest, kCopyRemember | kCopyKeepWindow, answer, &item.st);
-        }
+        const OpResult r = walk_entry(source, join(target, item.name), item.st);
         // Yes applies to one file, All to the rest of the walk.
         if (remembered_ == Answer::yes) remembered_ = Answer::proceed;
-        if (r == kCopyDone && move && unlink(source.c_str()) != 0) {
-            report(sformat("Error : File %s not deleted !", source.c_str()));
-        }
-        if (r == kCopyDone || r == kCopySkipped || r == kCopyNotCopied) continue;
+        if (r.ok() && move && unlink(source.c_str()) != 0) not_deleted(source);
+        if (r.ok() || r.is(OpStatus::skipped)) continue;
         last = r;
-        if (r == kCopyCancelAnswer || r == kCopyCancelled) {
+        if (r.is(OpStatus::cancelled)) {
             cancelled_ = true;
-        } else if (r == kCopySourceError || r == kCopyDestinationError || r == kCopySameFile ||
-                   r == kCopyReadError) {
+        } else if (walk_may_go_on(r)) {
             if (terminating() || (hooks_.stop_after_error && hooks_.stop_after_error(r)))
                 cancelled_ = true;
         } else {
@@ -807,38 +926,39 @@ int CopySession::walk(const std::string& directory, const std::string& target, b
         // The copy itself is never walked into, wherever it lies.
         if (same_inode(item.st, target_st)) continue;
         const std::string source = join(directory, item.name);
-        const int r = walk(source, join(target, item.name), move, depth + 1);
-        if (r != kCopyDone) last = r;
+        const OpResult r = walk(source, join(target, item.name), move, depth + 1);
+        if (!r.ok()) last = r;
         if (move && !cancelled_) rmdir(source.c_str());
     }
-    return cancelled_ && last == kCopyDone ? kCopySourceError : last;
+    if (cancelled_ && last.ok()) return OpResult::failure(OpStep::cancel_check, directory, 0);
+    return last;
 }
 
 // ---- Moves --------------------------------------------------------------------------
 
-int CopySession::move_entry(const std::string& source, const std::string& destination_directory,
-                            bool confirmed) {
+OpResult CopySession::move_entry(const std::string& source,
+                                 const std::string& destination_directory, bool confirmed) {
     const std::string src = fs::full_path(source);
     const std::string target = join(fs::full_path(destination_directory), base_name(src));
-    const auto move_error = [&](int result, int err) {
-        report(sformat("MOVE ERROR %s -> %s\n R:%d,E:%s", src.c_str(), target.c_str(), result,
-                       std::strerror(err)));
-        return result;
+    const auto move_error = [&](int err) {
+        const CopyReport r{OpResult::failure(OpStep::move, src, err), src, target, false, true};
+        report(r);
+        return r.result;
     };
     struct stat sst, tst;
-    if (lstat(src.c_str(), &sst) != 0) return move_error(kCopySourceError, errno);
+    if (lstat(src.c_str(), &sst) != 0) return move_error(errno);
     const bool target_exists = lstat(target.c_str(), &tst) == 0;
     if (target_exists && same_inode(sst, tst)) {
-        report(sformat("Source and Destination are identical !\n%s", target.c_str()));
-        return kCopyDone;
+        report({OpResult::failure(OpStep::same_file, target, 0), {}, {}, false, false});
+        return {};
     }
     if (S_ISDIR(sst.st_mode) && path_is_inside(target, src)) {
-        report(sformat("Cyclical copy not possibel ! \n%s -> %s", src.c_str(),
-                       destination_directory.c_str()));
-        return kCopySameFile;
+        const OpResult r = OpResult::failure(OpStep::cycle, src, 0);
+        report({r, src, destination_directory, false, false});
+        return r;
     }
     const fs::Status moved = fs::rename_noreplace(src, target);
-    if (moved.ok()) return kCopyDone;
+    if (moved.ok()) return {};
     if (moved.error == EEXIST || moved.error == ENOTEMPTY) {
         if (S_ISDIR(sst.st_mode) && target_exists && S_ISDIR(tst.st_mode)) {
             return merge_directory(src, target);
@@ -846,31 +966,31 @@ int CopySession::move_entry(const std::string& source, const std::string& destin
         return move_file(src, target, confirmed);
     }
     if (moved.error == EXDEV) return move_across(src, target, confirmed);
-    return move_error(kCopySourceError, moved.error);
+    return move_error(moved.error);
 }
 
-int CopySession::move_file(const std::string& src, const std::string& target, bool confirmed) {
+OpResult CopySession::move_file(const std::string& src, const std::string& target, bool confirmed) {
     Answer answer = confirmed ? Answer::yes : remembered_;
     if (answer != Answer::all && answer != Answer::yes) {
         answer = ask_overwrite(src, target, 1, true);
         if (answer == Answer::proceed) answer = Answer::yes;  // someone else's file vanished
     }
     if (answer == Answer::all) remembered_ = Answer::all;
-    if (answer == Answer::skip) return kCopySkipped;
-    if (answer == Answer::no) return kCopyNotCopied;
+    if (answer == Answer::skip) return OpResult::skip(OpStep::skip_answer, src);
+    if (answer == Answer::no) return OpResult::skip(OpStep::no_answer, src);
     if (answer == Answer::cancel) {
         cancelled_ = true;
-        return kCopyCancelAnswer;
+        return OpResult::cancel(OpStep::cancel_answer, src);
     }
-    if (rename(src.c_str(), target.c_str()) == 0) return kCopyDone;
+    if (rename(src.c_str(), target.c_str()) == 0) return {};
     const int err = errno;
     if (err == EXDEV) return move_across(src, target, true);
-    report(sformat("MOVE ERROR %s -> %s\n R:%d,E:%s", src.c_str(), target.c_str(), kCopySourceError,
-                   std::strerror(err)));
-    return kCopySourceError;
+    CopyReport r{OpResult::failure(OpStep::move, src, err), src, target, false, true};
+    report(r);
+    return r.result;
 }
 
-int CopySession::merge_directory(const std::string& source, const std::string& target) {
+OpResult CopySession::merge_directory(const std::string& source, const std::string& target) {
     std::vector<std::string> names;
     if (const fs::DirHandle d{opendir(source.c_str())}) {
         while (const dirent* e = readdir(d.get())) {
@@ -878,40 +998,39 @@ int CopySession::merge_directory(const std::string& source, const std::string& t
             if (name != "." && name != "..") names.emplace_back(name);
         }
     }
-    int last = kCopyDone;
+    OpResult last;
     for (const std::string& name : names) {
         if (cancelled_) break;
-        const int r = move_entry(join(source, name), target, false);
-        if (r != kCopyDone && r != kCopySkipped && r != kCopyNotCopied) last = r;
-        if (r == kCopyCancelAnswer || r == kCopyCancelled || poll_cancel(false)) {
-            cancelled_ = true;
-        }
+        const OpResult r = move_entry(join(source, name), target, false);
+        if (!r.ok() && !r.is(OpStatus::skipped)) last = r;
+        if (r.is(OpStatus::cancelled) || poll_cancel(false)) cancelled_ = true;
     }
     rmdir(source.c_str());  // succeeds once every entry has moved
     return last;
 }
 
 // Across file systems: copy, then remove each source once its copy is complete.
-int CopySession::move_across(const std::string& src, const std::string& target, bool confirmed) {
+OpResult CopySession::move_across(const std::string& src, const std::string& target,
+                                  bool confirmed) {
     struct stat st;
-    if (lstat(src.c_str(), &st) != 0) return kCopySourceError;
-    int r;
+    if (lstat(src.c_str(), &st) != 0) return OpResult::failure(OpStep::check_source, src, errno);
+    OpResult r;
     if (S_ISDIR(st.st_mode)) {
         impl_->walk_mask = std::make_unique<Mask>(kAllFilesMask);
         r = walk(src, target, true, 0);
         if (!cancelled_) rmdir(src.c_str());
-        if (r == kCopySkipped || r == kCopyNotCopied) r = kCopyDone;
+        if (r.is(OpStatus::skipped)) r = {};
     } else {
         Answer answer = confirmed ? Answer::yes : remembered_;
         if (answer != Answer::all && answer != Answer::yes) {
             answer = ask_overwrite(src, target, 1, true);
         }
         if (answer == Answer::all) remembered_ = Answer::all;
-        if (answer == Answer::skip) return kCopySkipped;
-        if (answer == Answer::no) return kCopyNotCopied;
+        if (answer == Answer::skip) return OpResult::skip(OpStep::skip_answer, src);
+        if (answer == Answer::no) return OpResult::skip(OpStep::no_answer, src);
         if (answer == Answer::cancel) {
             cancelled_ = true;
-            return kCopyCancelAnswer;
+            return OpResult::cancel(OpStep::cancel_answer, src);
         }
         if (S_ISLNK(st.st_mode)) {
             r = copy_link(src, target);
@@ -921,17 +1040,10 @@ int CopySession::move_across(const std::string& src, const std::string& target, 
             answer = Answer::yes;
             r = copy_found(src, target, kCopyContinueForm | kCopyKeepWindow, answer);
         }
-        if (r == kCopyDone && unlink(src.c_str()) != 0) {
-            report(sformat("Error : File %s not deleted !", src.c_str()));
-        }
+        if (r.ok() && unlink(src.c_str()) != 0) not_deleted(src);
     }
-    if (r == kCopyDone || r == kCopySkipped || r == kCopyNotCopied || r == kCopyCancelAnswer ||
-        r == kCopyCancelled) {
-        return r;
-    }
-    report(sformat("MOVE ERROR %s -> %s\n R:%d,E:%s", src.c_str(), target.c_str(), r,
-                   std::strerror(impl_->last_error)));
-    return r;
+    if (!r.failed()) return r;
+    return move_failed(src, target, r);
 }
 
 }  // namespace vx

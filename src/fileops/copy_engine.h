@@ -1,12 +1,15 @@
 // The copy and move engine: single files, explicit names or a mask in one directory,
 // whole trees, and moves, with the overwrite decision, the free-space check and the
-// progress and cancel polling. It draws nothing: the caller hands in the questions, the
-// progress sink, the cancel check and the error reporter (the dialogs supply screen
-// versions, tests scripted ones). A copy never writes the real target directly: it fills
-// a hidden temporary file beside it and renames that over the target when complete.
+// progress and cancel polling. It draws nothing and words nothing: the caller hands in
+// the questions, the progress sink, the cancel check and the reporter, which gets
+// structured reports (the dialogs supply screen versions that word them, tests scripted
+// ones). Every entry point returns an OpResult. A copy never writes the real target
+// directly: it fills a hidden temporary file beside it and renames that over the target
+// when complete.
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fileops/op_result.h"
 
 namespace vx {
 
@@ -34,7 +39,8 @@ enum class Answer : int {
     yes = 4100,
 };
 
-// Engine results.
+// The result numbers of the copy engine, as a failed move shows them after "R:"
+// (copy_result_code).
 inline constexpr int kCopyDone = 0;
 inline constexpr int kCopySourceError = 1;  // source missing or unreadable, other failures
 inline constexpr int kCopyDestinationError = 2;
@@ -76,20 +82,42 @@ struct CopyProgress {
     bool skipping = false;  // "Skipping : " the source
 };
 
+// Something the engine has for the user; copy_message words it.
+//  - a failed result: its step says which message ("File open error", " Write error ! ",
+//    " Disk X: full !", ...), its path where;
+//  - a cancelled result with `partial`: a target written in place may hold part of the
+//    copy (`target`);
+//  - `move`: a move failed as a whole, `source` -> `target`, with the result numbers of
+//    `result` (its code and errno).
+// A cycle names `source` and `target` (the destination); `partial` after a read or
+// write failure adds the partial-file line for `target`.
+struct CopyReport {
+    OpResult result;
+    std::string source;
+    std::string target;
+    bool partial = false;
+    bool move = false;
+};
+
+// The kCopy* number of a result: 0 done; 4096 skipped (4099 by No); 4098 cancelled by
+// the Cancel answer, 8 by the cancel check; for failures 1 source, 2 destination,
+// 3 write, 4 same file or cycle, 5 read, 6 bad path, 7 disk full.
+int copy_result_code(const OpResult& result);
+
 struct CopyHooks {
     // The overwrite question; absent: every question answers yes.
     std::function<Choice(const OverwriteQuestion&)> ask_overwrite;
     // " File '%s' is readonly ! ": all and yes replace the file; absent: no.
     std::function<Choice(const std::string& destination)> ask_read_only;
     // After a failed file inside a tree walk: true stops the walk (" Cancel operation ? ").
-    std::function<bool(int result)> stop_after_error;
+    std::function<bool(const OpResult& result)> stop_after_error;
     std::function<void(const CopyProgress&)> progress;
     // Polled after each file and after each piece (a few MB) of one; true cancels. While
     // the program is shutting down (SIGTERM, SIGHUP) the engine cancels by itself and
     // calls none of the questions, the error check or the reporter.
     std::function<bool()> cancel_requested;
-    // Every message the engine has for the user, with its exact text.
-    std::function<void(const std::string& message)> report;
+    // Every message the engine has for the user, as a structured report.
+    std::function<void(const CopyReport& report)> report;
 };
 
 struct CopyOptions {
@@ -120,28 +148,30 @@ public:
     // Copies the named files of `directory` (names are names, never patterns) to
     // `destination`: a directory with kCopyIntoDirectory, else the full target path.
     // Directories among the names are passed over. Yes answers for one file, All for
-    // the rest of the call.
-    int copy_names(const std::string& directory, const std::vector<std::string>& names,
-                   const std::string& destination, unsigned mode);
+    // the rest of the call. The result is the last file's.
+    OpResult copy_names(const std::string& directory, const std::vector<std::string>& names,
+                        const std::string& destination, unsigned mode);
     // Copies the files of `directory` whose names pass `mask` (the mask rules of the
     // panels, without regard to case).
-    int copy_mask(const std::string& directory, const std::string& mask,
-                  const std::string& destination, unsigned mode);
+    OpResult copy_mask(const std::string& directory, const std::string& mask,
+                       const std::string& destination, unsigned mode);
     // Copies one file to the full target path.
-    int copy_file(const std::string& source, const std::string& destination, unsigned mode);
+    OpResult copy_file(const std::string& source, const std::string& destination, unsigned mode);
 
     // Copies the directory `directory` with its whole tree into `destination`, where it
     // becomes destination/<its name>: every subdirectory, and the files and links whose
     // names pass `mask`. Links are recreated, never followed. With `move` each source is
     // removed once its copy is complete, and each emptied source directory after it.
-    int copy_tree(const std::string& directory, const std::string& mask,
-                  const std::string& destination, bool move);
+    // The result is the last failure, or (failed at step cancel_check) a walk that the
+    // cancel check cut short.
+    OpResult copy_tree(const std::string& directory, const std::string& mask,
+                       const std::string& destination, bool move);
 
     // Moves `source` (a file, link, special file or directory) into the directory
     // `destination_directory` under its own name. `confirmed` says the overwrite
     // question has been answered Yes or All already.
-    int move_entry(const std::string& source, const std::string& destination_directory,
-                   bool confirmed);
+    OpResult move_entry(const std::string& source, const std::string& destination_directory,
+                        bool confirmed);
 
     // The overwrite question with the Only-new rule: asks through the hook, or answers
     // from the Only-new flag.
@@ -158,19 +188,42 @@ public:
 
 private:
     struct Impl;
+    struct FileCopy;
     // `known` is the source's status when the caller has it already.
-    int copy_found(const std::string& source, const std::string& destination, unsigned mode,
-                   Answer& answer, const struct stat* known = nullptr);
-    int copy_one(const std::string& source, const std::string& destination, unsigned mode,
-                 bool destination_present);
-    int move_file(const std::string& source, const std::string& target, bool confirmed);
-    int move_across(const std::string& source, const std::string& target, bool confirmed);
-    int merge_directory(const std::string& source, const std::string& target);
-    int walk(const std::string& directory, const std::string& target, bool move, int depth);
-    int copy_special(const std::string& source, const std::string& target, const struct stat& st);
-    int copy_link(const std::string& source, const std::string& target);
+    OpResult copy_found(const std::string& source, const std::string& destination, unsigned mode,
+                        Answer& answer, const struct stat* known = nullptr);
+    // The copy of one regular file, in steps.
+    OpResult copy_one(const std::string& source, const std::string& destination, unsigned mode,
+                      bool destination_present);
+    OpResult check_target(FileCopy& f);
+    OpResult open_source(FileCopy& f);
+    OpResult check_space(FileCopy& f);
+    OpResult open_target(FileCopy& f);
+    void copy_data(FileCopy& f);
+    bool clone_data(FileCopy& f);
+    void copy_extents(FileCopy& f);
+    void copy_tail(FileCopy& f);
+    ssize_t copy_piece(FileCopy& f, std::uint64_t pos, std::size_t want, bool range);
+    void finish_target(FileCopy& f);
+    OpResult abandon(FileCopy& f);
+
+    OpResult move_file(const std::string& source, const std::string& target, bool confirmed);
+    OpResult move_across(const std::string& source, const std::string& target, bool confirmed);
+    OpResult merge_directory(const std::string& source, const std::string& target);
+    OpResult walk(const std::string& directory, const std::string& target, bool move, int depth);
+    OpResult make_walk_target(const std::string& directory, const std::string& target,
+                              struct stat& target_st);
+    OpResult walk_entry(const std::string& source, const std::string& dest, const struct stat& st);
+    OpResult copy_special(const std::string& source, const std::string& target,
+                          const struct stat& st);
+    OpResult copy_link(const std::string& source, const std::string& target);
     bool poll_cancel(bool force);
-    void report(const std::string& message);
+    // Hands a report to the hook (never while shutting down).
+    void report(CopyReport report);
+    // Reports a failed result, keeps its errno for a move's report, and returns it.
+    OpResult fail(OpResult result);
+    OpResult move_failed(const std::string& source, const std::string& target, OpResult result);
+    void not_deleted(const std::string& source);
 
     CopyHooks hooks_;
     CopyOptions options_;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/setup_file.h"
-#include "fileops/delete_tree.h"
+#include "fileops/delete_dialogs.h"
 #include "panels/cursor_move.h"
 #include "platform/file_services.h"
 #include "platform/screen.h"

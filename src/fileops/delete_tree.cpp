@@ -1,6 +1,6 @@
 // The recursive delete: a walk through directory descriptors (openat, fdopendir,
-// unlinkat) that never follows a link and never changes a permission, and the
-// information box and messages around it.
+// unlinkat) that never follows a link and never changes a permission. It draws nothing;
+// the information box and messages around it are in delete_dialogs.cpp.
 #include "fileops/delete_tree.h"
 
 #include <dirent.h>
@@ -10,19 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "config/setup_file.h"
 #include "platform/file_services.h"
 #include "platform/signals.h"
-#include "text/format.h"
-#include "ui/message_box.h"
-#include "ui/window.h"
 
 namespace vx {
 
@@ -123,8 +118,24 @@ bool TreeDelete::same_file_system(int fd, struct stat* out) {
     return st.st_dev == *device_;
 }
 
+void TreeDelete::note(const std::string& path, int error) {
+    if (!failure_) failure_ = OpResult::failure(OpStep::remove, path, error);
+}
+
 void TreeDelete::fail(DeleteFailure kind, const std::string& path, int error) {
+    note(path, error);
     if (hooks_.failed) hooks_.failed(kind, path, error);
+}
+
+void TreeDelete::begin() {
+    failure_.reset();
+}
+
+OpResult TreeDelete::finish(bool gone, const std::string& path) {
+    if (gone) return {};
+    if (counts_.cancelled) return OpResult::cancel(OpStep::cancel_check, path);
+    if (failure_) return *failure_;
+    return OpResult::failure(OpStep::remove, path, EIO);
 }
 
 bool TreeDelete::remove_file_at(int parent, const char* name, unsigned char type,
@@ -154,7 +165,11 @@ bool TreeDelete::remove_directory_at(int parent, const char* name, const std::st
         // Replaced by a link or a file since it was listed: that is what gets removed.
         if (err == ENOTDIR || err == ELOOP) {
             struct stat st {};
-            if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+            if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) return true;
+                note(path, errno);
+                return false;
+            }
             if (!S_ISDIR(st.st_mode))
                 return remove_file_at(parent, name, type_of(st.st_mode), parent_path);
         }
@@ -174,15 +189,20 @@ bool TreeDelete::remove_directory_at(int parent, const char* name, const std::st
     return walk(parent, std::move(root), path, true, false);
 }
 
-// Depth first without recursion. Only the deepest directories stay open; one closed on
-// the way down is opened again through ".." when its last child is done, and must be
-// the directory that was left (device and inode), or the walk ends there.
-bool TreeDelete::walk(int parent, Frame root, std::string path, bool remove_root,
-                      bool directories_only) {
+// One walk: the frames from its directory down to the one being read, how many of them
+// are open, and the path of the deepest.
+struct TreeDelete::Walk {
+    int parent = AT_FDCWD;  // holds the walk's own directory, and stays open
+    std::string path;
+    bool remove_root = true;
+    bool directories_only = false;
     std::vector<Frame> stack;
-    stack.push_back(std::move(root));
     std::size_t open_count = 1;
-    const auto close_shallowest = [&] {
+
+    // One more directory is open: past the limit the shallowest open one below the
+    // deepest is closed.
+    void opened() {
+        if (++open_count <= kMaxOpenDirectories) return;
         for (std::size_t i = 0; i + 1 < stack.size(); ++i) {
             if (stack[i].dir) {
                 stack[i].dir.reset();
@@ -190,114 +210,157 @@ bool TreeDelete::walk(int parent, Frame root, std::string path, bool remove_root
                 return;
             }
         }
-    };
+    }
+};
+
+// Depth first without recursion. Only the deepest directories stay open; one closed on
+// the way down is opened again through ".." when its last child is done, and must be
+// the directory that was left (device and inode), or the walk ends there.
+bool TreeDelete::walk(int parent, Frame root, std::string path, bool remove_root,
+                      bool directories_only) {
+    Walk w;
+    w.parent = parent;
+    w.path = std::move(path);
+    w.remove_root = remove_root;
+    w.directories_only = directories_only;
+    w.stack.push_back(std::move(root));
     for (;;) {
-        Frame& f = stack.back();
-        const bool at_root = stack.size() == 1;
-        const int fd = dirfd(f.dir.get());
+        Frame& f = w.stack.back();
         errno = 0;
         if (const dirent* e = readdir(f.dir.get())) {
-            const char* name = e->d_name;
-            if (is_dot_or_dotdot(name)) continue;
-            if (!f.kept.empty() && std::find(f.kept.begin(), f.kept.end(), name) != f.kept.end())
-                continue;
-            unsigned char type = e->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st {};
-                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                    if (at_root && directories_only) continue;
-                    if (stop()) return false;
-                    const int err = errno;
-                    if (err != ENOENT) fail(DeleteFailure::File, fs::join(path, name), err);
-                    f.settled(name, err == ENOENT);
-                    continue;
-                }
-                type = type_of(st.st_mode);
-            }
-            if (at_root && directories_only && type != DT_DIR) continue;
-            if (stop()) return false;
-            if (type != DT_DIR) {
-                f.settled(name, remove_file_at(fd, name, type, path));
-                continue;
-            }
-            DirHandle child = open_directory(fd, name, O_NOFOLLOW);
-            if (!child) {
-                // As for the walk's own directory: gone, or no longer a directory.
-                f.settled(name, remove_directory_at(fd, name, path));
-                continue;
-            }
-            struct stat st {};
-            if (!same_file_system(dirfd(child.get()), &st)) {
-                fail(DeleteFailure::Directory, fs::join(path, name), EXDEV);
-                f.settled(name, false);
-                continue;
-            }
-            Frame next;
-            next.name = name;
-            next.path_len = path.size();
-            next.dev = st.st_dev;
-            next.ino = st.st_ino;
-            next.dir = std::move(child);
-            fs::append_name(path, name);
-            stack.push_back(std::move(next));
-            if (++open_count > kMaxOpenDirectories) close_shallowest();
+            if (!visit_entry(w, e->d_name, e->d_type)) return false;
             continue;
         }
-        if (errno != 0) f.failed_any = true;
-
-        // One pass over f is complete.
-        if (at_root && !remove_root) {
-            if (f.failed_any) return false;
-            if (!f.removed_any || ++f.passes >= kMaxPasses) return true;
-            f.next_pass();
-            continue;
+        if (errno != 0) {
+            note(w.path, errno);
+            f.failed_any = true;
         }
-        int parent_fd = parent;
-        if (!at_root) {
-            Frame& up = stack[stack.size() - 2];
-            if (!up.dir) {
-                const std::string up_path = path.substr(0, f.path_len);
-                DirHandle again = open_directory(fd, "..", O_NOFOLLOW);
-                struct stat st {};
-                if (!again || fstat(dirfd(again.get()), &st) != 0 || st.st_dev != up.dev ||
-                    st.st_ino != up.ino) {
-                    fail(DeleteFailure::Directory, up_path, again ? ESTALE : errno);
-                    return false;
-                }
-                up.dir = std::move(again);
-                if (++open_count > kMaxOpenDirectories) close_shallowest();
-            }
-            parent_fd = dirfd(up.dir.get());
-        }
-        bool gone = false;
-        if (f.failed_any) {
-            fail(DeleteFailure::Directory, path, ENOTEMPTY);
-        } else if (unlinkat(parent_fd, f.name.c_str(), AT_REMOVEDIR) == 0) {
-            ++counts_.directories;
-            if (hooks_.progress) hooks_.progress(counts_);
-            gone = true;
-        } else {
-            const int err = errno;
-            const bool not_empty = err == ENOTEMPTY || err == EEXIST;
-            if (err == ENOENT) {
-                gone = true;
-            } else if (not_empty && f.removed_any && ++f.passes < kMaxPasses) {
-                f.next_pass();  // names removed under the listing, or new ones
-                continue;
-            } else {
-                fail(DeleteFailure::Directory, path, not_empty ? ENOTEMPTY : err);
-            }
-        }
-        if (at_root) return gone;
-        const std::string name = std::move(f.name);
-        path.resize(f.path_len);
-        stack.pop_back();
-        --open_count;
-        stack.back().settled(name.c_str(), gone);
+        if (const std::optional<bool> end = end_of_pass(w)) return *end;
     }
 }
 
-bool TreeDelete::remove_tree(const std::string& path) {
+// One name of the deepest directory: a file is removed, a directory entered. False when
+// the cancel check stops the walk.
+bool TreeDelete::visit_entry(Walk& w, const char* name, unsigned char type) {
+    Frame& f = w.stack.back();
+    const bool at_root = w.stack.size() == 1;
+    const int fd = dirfd(f.dir.get());
+    if (is_dot_or_dotdot(name)) return true;
+    if (!f.kept.empty() && std::find(f.kept.begin(), f.kept.end(), name) != f.kept.end())
+        return true;
+    if (type == DT_UNKNOWN) {
+        struct stat st {};
+        if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (at_root && w.directories_only) return true;
+            if (stop()) return false;
+            const int err = errno;
+            if (err != ENOENT) fail(DeleteFailure::File, fs::join(w.path, name), err);
+            f.settled(name, err == ENOENT);
+            return true;
+        }
+        type = type_of(st.st_mode);
+    }
+    if (at_root && w.directories_only && type != DT_DIR) return true;
+    if (stop()) return false;
+    if (type != DT_DIR) {
+        f.settled(name, remove_file_at(fd, name, type, w.path));
+        return true;
+    }
+    DirHandle child = open_directory(fd, name, O_NOFOLLOW);
+    if (!child) {
+        // As for the walk's own directory: gone, or no longer a directory.
+        f.settled(name, remove_directory_at(fd, name, w.path));
+        return true;
+    }
+    struct stat st {};
+    if (!same_file_system(dirfd(child.get()), &st)) {
+        fail(DeleteFailure::Directory, fs::join(w.path, name), EXDEV);
+        f.settled(name, false);
+        return true;
+    }
+    Frame next;
+    next.name = name;
+    next.path_len = w.path.size();
+    next.dev = st.st_dev;
+    next.ino = st.st_ino;
+    next.dir = std::move(child);
+    fs::append_name(w.path, name);
+    w.stack.push_back(std::move(next));  // `f` is not used after this
+    w.opened();
+    return true;
+}
+
+// The directory above the deepest, opened again through ".." when it was closed; it
+// must still be the directory that was left. Its descriptor, or -1 (reported).
+int TreeDelete::reopen_parent(Walk& w) {
+    Frame& f = w.stack.back();
+    Frame& up = w.stack[w.stack.size() - 2];
+    if (!up.dir) {
+        const std::string up_path = w.path.substr(0, f.path_len);
+        DirHandle again = open_directory(dirfd(f.dir.get()), "..", O_NOFOLLOW);
+        struct stat st {};
+        if (!again || fstat(dirfd(again.get()), &st) != 0 || st.st_dev != up.dev ||
+            st.st_ino != up.ino) {
+            fail(DeleteFailure::Directory, up_path, again ? ESTALE : errno);
+            return -1;
+        }
+        up.dir = std::move(again);
+        w.opened();
+    }
+    return dirfd(up.dir.get());
+}
+
+// One pass over the deepest directory is complete: it is read again when names were
+// removed under the listing, else removed (unless it is the kept root) and left. The
+// walk's result when it ends here, else nullopt.
+std::optional<bool> TreeDelete::end_of_pass(Walk& w) {
+    Frame& f = w.stack.back();
+    const bool at_root = w.stack.size() == 1;
+    if (at_root && !w.remove_root) {
+        if (f.failed_any) return false;
+        if (!f.removed_any || ++f.passes >= kMaxPasses) return true;
+        f.next_pass();
+        return std::nullopt;
+    }
+    int parent_fd = w.parent;
+    if (!at_root) {
+        parent_fd = reopen_parent(w);
+        if (parent_fd < 0) return false;
+    }
+    bool gone = false;
+    if (f.failed_any) {
+        fail(DeleteFailure::Directory, w.path, ENOTEMPTY);
+    } else if (unlinkat(parent_fd, f.name.c_str(), AT_REMOVEDIR) == 0) {
+        ++counts_.directories;
+        if (hooks_.progress) hooks_.progress(counts_);
+        gone = true;
+    } else {
+        const int err = errno;
+        const bool not_empty = err == ENOTEMPTY || err == EEXIST;
+        if (err == ENOENT) {
+            gone = true;
+        } else if (not_empty && f.removed_any && ++f.passes < kMaxPasses) {
+            f.next_pass();  // names removed under the listing, or new ones
+            return std::nullopt;
+        } else {
+            fail(DeleteFailure::Directory, w.path, not_empty ? ENOTEMPTY : err);
+        }
+    }
+    if (at_root) return gone;
+    const std::string name = std::move(f.name);
+    w.path.resize(f.path_len);
+    w.stack.pop_back();
+    --w.open_count;
+    w.stack.back().settled(name.c_str(), gone);
+    return std::nullopt;
+}
+
+OpResult TreeDelete::remove_tree(const std::string& path) {
+    begin();
+    return finish(remove_tree_here(path), path);
+}
+
+bool TreeDelete::remove_tree_here(const std::string& path) {
     const Split s = split_path(path);
     if (nameless(s.name)) {
         fail(DeleteFailure::Directory, path, EINVAL);
@@ -323,7 +386,12 @@ bool TreeDelete::remove_tree(const std::string& path) {
     return remove_file_at(parent.fd(), s.name.c_str(), type_of(st.st_mode), s.parent);
 }
 
-bool TreeDelete::remove_file(const std::string& path) {
+OpResult TreeDelete::remove_file(const std::string& path) {
+    begin();
+    return finish(remove_file_here(path), path);
+}
+
+bool TreeDelete::remove_file_here(const std::string& path) {
     const Split s = split_path(path);
     if (nameless(s.name)) {
         fail(DeleteFailure::File, path, EINVAL);
@@ -342,7 +410,12 @@ bool TreeDelete::remove_file(const std::string& path) {
     return remove_file_at(parent.fd(), s.name.c_str(), type_of(st.st_mode), s.parent);
 }
 
-bool TreeDelete::remove_subtrees(const std::string& dir) {
+OpResult TreeDelete::remove_subtrees(const std::string& dir) {
+    begin();
+    return finish(remove_subtrees_here(dir), dir);
+}
+
+bool TreeDelete::remove_subtrees_here(const std::string& dir) {
     // The directory itself is where the user stands: it may be reached through links.
     DirHandle handle = open_directory(AT_FDCWD, dir.c_str(), 0);
     if (!handle) {
@@ -357,115 +430,6 @@ bool TreeDelete::remove_subtrees(const std::string& dir) {
     root.ino = st.st_ino;
     root.dir = std::move(handle);
     return walk(AT_FDCWD, std::move(root), dir, false, true);
-}
-
-// ---- The screen forms --------------------------------------------------------------
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-// At most 20 redraws a second, however fast the files go.
-constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
-
-// The information box of a running delete: directories on row 1, files on row 2.
-class DeleteBox {
-public:
-    DeleteBox() {
-        const std::string blank(32, ' ');
-        if (openInfoBox(slot_, blank + "\n" + blank) != 0) slot_.reset();
-    }
-    ~DeleteBox() { closeInfoBox(slot_); }
-    DeleteBox(const DeleteBox&) = delete;
-    DeleteBox& operator=(const DeleteBox&) = delete;
-
-    void show(const DeleteCounts& c, bool now) {
-        if (!slot_) return;
-        const Clock::time_point t = Clock::now();
-        if (!now && t - last_ < kRedrawInterval) return;
-        last_ = t;
-        Window* const before = currentWindow();
-        selectWindow(slot_.get());
-        const int last = slot_->width - 3;
-        writeField(
-            sformat(" %llu Directories deleted ! ", static_cast<unsigned long long>(c.directories)),
-            1, 1, last, FieldPad);
-        writeField(sformat(" %llu Files deleted ", static_cast<unsigned long long>(c.files)), 1, 2,
-                   last, FieldPad);
-        selectWindow(before);
-    }
-
-private:
-    WindowSlot slot_;
-    Clock::time_point last_{};
-};
-
-// While the program shuts down no message waits for a key.
-void report_failure(DeleteFailure kind, const std::string& path) {
-    if (signals::terminate_requested()) return;
-    if (kind == DeleteFailure::File) {
-        showMessagef("Error : File %s not deleted !", path.c_str());
-    } else {
-        showMessagef("Error : Dir  %s not deleted !", path.c_str());
-    }
-}
-
-DeleteHooks screen_hooks(DeleteBox* box) {
-    DeleteHooks hooks;
-    hooks.delete_read_only = preference(Pref::DeleteReadOnly) != 0;
-    hooks.cancel = [] { return signals::terminate_requested() || breakIn(); };
-    if (box) hooks.progress = [box](const DeleteCounts& c) { box->show(c, false); };
-    hooks.failed = [](DeleteFailure kind, const std::string& path, int) {
-        report_failure(kind, path);
-    };
-    return hooks;
-}
-
-void show_summary(const DeleteCounts& c) {
-    if (signals::terminate_requested()) return;
-    showMessagef("%llu Files and %llu Directories deleted !",
-                 static_cast<unsigned long long>(c.files),
-                 static_cast<unsigned long long>(c.directories));
-}
-
-}  // namespace
-
-TreeDeleteOutcome run_delete_tree(const std::string& dir, bool report) {
-    TreeDeleteOutcome out;
-    {
-        DeleteBox box;
-        TreeDelete session(screen_hooks(&box));
-        box.show(session.counts(), true);
-        out.gone = session.remove_tree(dir);
-        out.counts = session.counts();
-    }
-    if (report) show_summary(out.counts);
-    return out;
-}
-
-bool delete_tree(const std::string& dir, bool report) {
-    return run_delete_tree(dir, report).gone;
-}
-
-DeleteCounts delete_subtrees(const std::string& dir) {
-    DeleteCounts counts;
-    {
-        DeleteBox box;
-        TreeDelete session(screen_hooks(&box));
-        box.show(session.counts(), true);
-        session.remove_subtrees(dir);
-        counts = session.counts();
-    }
-    show_summary(counts);
-    return counts;
-}
-
-bool delete_file_reported(const std::string& path, const std::string& shown) {
-    DeleteHooks hooks;
-    hooks.delete_read_only = preference(Pref::DeleteReadOnly) != 0;
-    hooks.failed = [&shown](DeleteFailure, const std::string&, int) {
-        report_failure(DeleteFailure::File, shown);
-    };
-    return TreeDelete(std::move(hooks)).remove_file(path);
 }
 
 }  // namespace vx

@@ -1,7 +1,7 @@
 // The one recursive delete every command uses: an engine without screen code that walks a
 // tree through directory descriptors (never following a link, never changing a
-// permission), and the screen forms with the information box, the counters and the
-// messages.
+// permission). The screen forms with the information box, the counters and the
+// messages are in delete_dialogs.h.
 #pragma once
 
 #include <dirent.h>
@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "fileops/op_result.h"
 
 namespace vx {
 
@@ -44,14 +46,18 @@ class TreeDelete {
 public:
     explicit TreeDelete(DeleteHooks hooks);
 
+    // Each call ends done (gone), cancelled (the cancel check said stop, path = the
+    // call's path) or failed, with the first failure of the call: the path that stayed,
+    // step remove, and its errno (every failure also goes to the `failed` hook).
+
     // Removes `path` with everything below it. A path that is not a directory (a file, a
-    // link, even a link to a directory) is removed itself. True when it is gone.
-    bool remove_tree(const std::string& path);
+    // link, even a link to a directory) is removed itself. Done when it is gone.
+    OpResult remove_tree(const std::string& path);
     // Removes every directory below `dir` with its tree, keeping `dir`, its files and its
-    // links. True when no subdirectory is left.
-    bool remove_subtrees(const std::string& dir);
-    // Removes one non-directory by the read-only rule. True when it is gone.
-    bool remove_file(const std::string& path);
+    // links. Done when no subdirectory is left.
+    OpResult remove_subtrees(const std::string& dir);
+    // Removes one non-directory by the read-only rule. Done when it is gone.
+    OpResult remove_file(const std::string& path);
 
     const DeleteCounts& counts() const { return counts_; }
 
@@ -62,13 +68,24 @@ public:
 
 private:
     struct Frame;
+    bool remove_tree_here(const std::string& path);
+    bool remove_subtrees_here(const std::string& dir);
+    bool remove_file_here(const std::string& path);
+    void begin();
+    OpResult finish(bool gone, const std::string& path);
     bool stop();
     bool remove_file_at(int parent, const char* name, unsigned char type, const std::string& path);
     bool remove_directory_at(int parent, const char* name, const std::string& parent_path);
     // Empties the directory open in `root` (below `parent`, which stays open) and, with
     // `remove_root`, removes it; with `directories_only` its own files and links stay.
     bool walk(int parent, Frame root, std::string path, bool remove_root, bool directories_only);
+    struct Walk;
+    bool visit_entry(Walk& w, const char* name, unsigned char type);
+    int reopen_parent(Walk& w);
+    std::optional<bool> end_of_pass(Walk& w);
     void fail(DeleteFailure kind, const std::string& path, int error);
+    // Keeps the call's first failure for its result, without telling the hook.
+    void note(const std::string& path, int error);
     // The walk stays on the file system it started on: a directory mounted inside the
     // tree is reported, never entered.
     bool same_file_system(int fd, struct stat* st = nullptr);
@@ -77,27 +94,8 @@ private:
     DeleteCounts counts_;
     bool root_ = false;            // root may write anything on a writable mount: no access check
     std::optional<dev_t> device_;  // the file system the current walk started on
+    std::optional<OpResult> failure_;  // the first failure of the current call
 };
-
-// The tree delete command: clears the counters, shows " %d Directories deleted ! " and
-// " %d Files deleted " in an information box while it runs (Esc asks " Cancel operation
-// ? "), reports each failure, and with `report` ends with "%d Files and %d Directories
-// deleted !". True when `dir` is gone.
-bool delete_tree(const std::string& dir, bool report);
-
-// The same, telling also what was done and whether the user cancelled.
-struct TreeDeleteOutcome {
-    bool gone = false;
-    DeleteCounts counts;
-};
-TreeDeleteOutcome run_delete_tree(const std::string& dir, bool report);
-
-// The tree window's delete: every directory below `dir` with its tree, in the same box,
-// then the summary message. Returns what was done.
-DeleteCounts delete_subtrees(const std::string& dir);
-
-// Deletes one file (or link) with the " Delete also readonly files" rule, reporting
-// "Error : File %s not deleted !" with `shown` when it stays. True when it is gone.
-bool delete_file_reported(const std::string& path, const std::string& shown);
 
 }  // namespace vx
+

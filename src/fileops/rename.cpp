@@ -1,4 +1,4 @@
-// The rename engine (no name is ever replaced) and the panel's rename command.
+// The rename engine: no name is ever replaced.
 #include "fileops/rename.h"
 
 #include <sys/stat.h>
@@ -6,19 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "fileops/delete_commands.h"
-#include "platform/key_code.h"
-#include "platform/screen.h"
-#include "ui/input_dialogs.h"
-#include "ui/message_box.h"
-#include "ui/window.h"
+#include "platform/file_services.h"
 
 namespace vx {
 
 namespace {
-
-constexpr int kFieldWidth = 30;
-constexpr int kMaxName = 261;  // 260 characters and the terminator
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -42,12 +34,13 @@ bool case_change_only(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-fs::Status rename_no_replace(const std::string& from, const std::string& to) {
-    const fs::Status st = fs::rename_noreplace(from, to);
+OpResult rename_no_replace(const std::string& from, const std::string& to) {
+    fs::Status st = fs::rename_noreplace(from, to);
     if (st.error == EEXIST && from != to && case_change_only(from, to)) {
-        return fs::rename_file(from, to);
+        st = fs::rename_file(from, to);
     }
-    return st;
+    if (st.ok()) return {};
+    return OpResult::failure(OpStep::rename, from, st.error);
 }
 
 RenameOutcome rename_in_directory(const std::string& dir, const std::string& old_name,
@@ -59,41 +52,12 @@ RenameOutcome rename_in_directory(const std::string& dir, const std::string& old
     out.new_name = fs::base_name(out.target);
     out.same_directory = fs::parent_path(out.target) == base;
     if (typed.empty() || out.new_name.empty()) {
-        out.status = fs::Status{EINVAL};
+        out.status = OpResult::failure(OpStep::rename, from, EINVAL);
         return out;
     }
     if (out.target == from) return out;  // the same name: nothing to do
     out.status = rename_no_replace(from, out.target);
     return out;
-}
-
-bool rename_entry(Panel& panel, std::size_t cursor) {
-    if (!panel.source->allows(SourceAction::Rename)) return false;
-    if (cursor >= panel.entries.size()) return false;
-    const EntryNode& node = panel.entries[cursor];
-    if (node.is_placeholder() || node.is_parent()) return false;
-    const std::string old_name = node.name();
-
-    const Window* w = currentWindow();
-    const int top = w ? w->top + 1 : 1;
-    const int y = std::max(1, std::min(top + 10, screen().rows() - 4));
-    std::string typed = old_name;
-    const KeyCode key = formatPromptBox(typed, 10, y, kFieldWidth, kMaxName, 16, 2,
-                                        " Rename File : %-13s\n New Name    : ", old_name.c_str());
-    if (key != keys::Enter) return false;
-
-    const RenameOutcome r = rename_in_directory(panel.path, old_name, typed);
-    if (!r.status) {
-        showMessagef("Rename Error  %s -> %s ", old_name.c_str(), typed.c_str());
-        return false;
-    }
-    if (r.target == fs::full_path(old_name, fs::full_path(panel.path))) return false;
-    if (r.same_directory) {
-        panel.entries[cursor].entry.name = r.new_name;
-        return true;
-    }
-    remove_cursor_entry(panel, cursor);
-    return true;
 }
 
 }  // namespace vx

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "config/setup_file.h"
-#include "fileops/attributes.h"
+#include "fileops/attributes_dialog.h"
 #include "fileops/copy_dialogs.h"
 #include "fileops/delete_commands.h"
-#include "fileops/path_check.h"
-#include "fileops/rename.h"
+#include "fileops/path_dialogs.h"
+#include "fileops/rename_dialog.h"
 #include "panels/directory_reader.h"
 #include "shell/batch_driver.h"
 #include "shell/command_registry.h"

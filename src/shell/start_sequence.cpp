@@ -8,7 +8,7 @@
 
 #include "config/last_dirs.h"
 #include "fileops/copy_dialogs.h"
-#include "fileops/delete_tree.h"
+#include "fileops/delete_dialogs.h"
 #include "panels/panel.h"
 #include "shell/tree_service.h"
 #include "ui/history.h"

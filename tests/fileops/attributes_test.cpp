@@ -14,6 +14,7 @@
 
 #include "../ui/ui_test_support.h"
 #include "config/setup_file.h"
+#include "fileops/attributes_dialog.h"
 #include "test_support.h"
 #include "ui/message_box.h"
 

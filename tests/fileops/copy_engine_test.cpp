@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fileops/copy_dialogs.h"
 #include "fileops/short_name.h"
 #include "platform/signals.h"
 #include "test_support.h"
@@ -29,6 +30,11 @@ namespace {
 
 using test::read_file;
 using test::TempDir;
+
+// The engine's result as its kCopy* number.
+int code(const OpResult& r) {
+    return copy_result_code(r);
+}
 
 // The questions answered from a list, every message kept.
 struct Script {
@@ -55,7 +61,7 @@ struct Script {
             ++read_only_asked;
             return read_only_answer;
         };
-        h.report = [this](const std::string& m) { messages.push_back(m); };
+        h.report = [this](const CopyReport& r) { messages.push_back(copy_message(r)); };
         h.cancel_requested = [this] { return cancel && cancel(); };
         return h;
     }
@@ -175,7 +181,7 @@ TEST_F(CopyFixture, CopyOverwriteAnswersDecidePerFile) {
         script = Script{};
         script.answers.assign(c.answers.begin(), c.answers.end());
         auto s = session();
-        EXPECT_EQ(s.copy_names(src, {"a", "b", "c"}, dst, kCopyIntoDirectory), c.result);
+        EXPECT_EQ(code(s.copy_names(src, {"a", "b", "c"}, dst, kCopyIntoDirectory)), c.result);
         EXPECT_TRUE(script.answers.empty()) << "answers left over";
         std::string got;
         for (const char* n : {"a", "b", "c"})
@@ -224,7 +230,7 @@ TEST_F(CopyFixture, CopyAnswersDecideOnlyAboutExistingTargets) {
             };
             CopySession s(hooks, {});
             if (tree)
-                EXPECT_EQ(s.copy_tree(data, "*.*", dst, false), kCopyDone);
+                EXPECT_EQ(code(s.copy_tree(data, "*.*", dst, false)), kCopyDone);
             else
                 s.copy_names(data, names, target, kCopyIntoDirectory | kCopyRemember);
             std::string got;
@@ -289,7 +295,7 @@ TEST_F(CopyFixture, CopyReadsToTheEndWhateverTheSizeSays) {
         SCOPED_TRACE(from);
         const std::string to = dst + "/copy";
         auto s = session();
-        EXPECT_EQ(s.copy_file(from, to, 0), kCopyDone);
+        EXPECT_EQ(code(s.copy_file(from, to, 0)), kCopyDone);
         const std::string copied = read_file(to);
         EXPECT_EQ(copied.empty(), from == empty);
         EXPECT_EQ(first_line_and_count(copied), first_line_and_count(read_file(from)));
@@ -305,7 +311,7 @@ TEST_F(CopyFixture, CopyWithoutConfirmationReplacesAndKeepsTime) {
     CopyOptions o;
     o.confirm_overwrite = false;
     auto s = session(o);
-    EXPECT_EQ(s.copy_file(src + "/a", dst + "/a", 0), kCopyDone);
+    EXPECT_EQ(code(s.copy_file(src + "/a", dst + "/a", 0)), kCopyDone);
     EXPECT_TRUE(script.asked.empty());
     EXPECT_EQ(read_file(dst + "/a"), "fresh");
     EXPECT_EQ(lstat_of(dst + "/a").st_mtim.tv_nsec, 123456789);
@@ -340,7 +346,7 @@ TEST_F(CopyFixture, CopyReadOnlyDestinationAsksUnlessPreferred) {
             o.confirm_overwrite = false;
             o.overwrite_read_only = c.preference;
             CopySession s(sc.hooks(), o);
-            const int r = s.copy_file(from, to, 0);
+            const int r = code(s.copy_file(from, to, 0));
             const bool replaced = read_file(to) == "new contents";
             const bool result_ok =
                 c.replaced ? r == kCopyDone
@@ -370,7 +376,7 @@ TEST_F(CopyFixture, CopySameFileThroughAnotherFormOrAHardLink) {
         SCOPED_TRACE(c.to);
         script = Script{};
         auto s = session();
-        EXPECT_EQ(s.copy_file(c.from, c.to, 0), kCopySameFile);
+        EXPECT_EQ(code(s.copy_file(c.from, c.to, 0)), kCopySameFile);
         EXPECT_TRUE(script.said("Source and Destination are identical !\n"));
         EXPECT_TRUE(script.asked.empty());
         EXPECT_EQ(read_file(src + "/a"), "keep me");
@@ -387,13 +393,15 @@ TEST_F(CopyFixture, CopyTreeIntoItselfIsRefused) {
     symlink("foo", (tmp / "data/alias").c_str());
 
     auto s = session();
-    EXPECT_EQ(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/foo/sub", false), kCopySameFile);
+    EXPECT_EQ(code(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/foo/sub", false)),
+              kCopySameFile);
     EXPECT_TRUE(script.said("Cyclical copy not possibel ! \n"));
     EXPECT_EQ(names_in(tmp / "data/foo/sub").size(), 0u);
     // Through a link to the source the destination is still inside it.
-    EXPECT_EQ(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/alias/sub", false), kCopySameFile);
+    EXPECT_EQ(code(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/alias/sub", false)),
+              kCopySameFile);
     // A name that merely starts the same is another directory.
-    EXPECT_EQ(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/foobar", false), kCopyDone);
+    EXPECT_EQ(code(s.copy_tree(tmp / "data/foo", "*.*", tmp / "data/foobar", false)), kCopyDone);
     EXPECT_EQ(read_file(tmp / "data/foobar/foo/f"), "f");
 }
 
@@ -408,10 +416,10 @@ TEST_F(CopyFixture, CopyOntoALinkWritesItsTargetAndOntoHardLinksInPlace) {
     CopyOptions o;
     o.confirm_overwrite = false;
     auto s = session(o);
-    EXPECT_EQ(s.copy_file(src + "/a", dst + "/link", 0), kCopyDone);
+    EXPECT_EQ(code(s.copy_file(src + "/a", dst + "/link", 0)), kCopyDone);
     EXPECT_TRUE(S_ISLNK(lstat_of(dst + "/link").st_mode));
     EXPECT_EQ(read_file(dst + "/real"), "new");
-    EXPECT_EQ(s.copy_file(src + "/a", dst + "/h1", 0), kCopyDone);
+    EXPECT_EQ(code(s.copy_file(src + "/a", dst + "/h1", 0)), kCopyDone);
     EXPECT_EQ(read_file(dst + "/h2"), "new");
     EXPECT_EQ(lstat_of(dst + "/h1").st_ino, lstat_of(dst + "/h2").st_ino);
     EXPECT_FALSE(has_temp_file(dst));
@@ -433,7 +441,7 @@ TEST_F(CopyFixture, CopyCancelledMidFileKeepsOldDestination) {
         return true;
     };
     CopySession s(hooks, {});
-    EXPECT_EQ(s.copy_file(src + "/big", dst + "/big", 0), kCopyCancelled);
+    EXPECT_EQ(code(s.copy_file(src + "/big", dst + "/big", 0)), kCopyCancelled);
     EXPECT_TRUE(s.cancelled());
     EXPECT_LT(done_at_cancel, big.size());
     EXPECT_EQ(read_file(dst + "/big"), "0123456789");
@@ -472,7 +480,8 @@ TEST_F(CopyFixture, CopyCancelInsideALargeFileIsSeenAtOnce) {
         CopyOptions o;
         o.confirm_overwrite = false;
         CopySession s(hooks, o);
-        const int r = move ? s.move_entry(from, dst, true) : s.copy_file(from, dst + "/big", 0);
+        const int r =
+            code(move ? s.move_entry(from, dst, true) : s.copy_file(from, dst + "/big", 0));
         EXPECT_EQ(r, kCopyCancelled);
         EXPECT_GE(done_at_cancel, kCancelAt);
         EXPECT_LT(done_at_cancel, kCancelAt + kPiece);
@@ -493,9 +502,9 @@ TEST_F(CopyFixture, CopyWhileShuttingDownAsksAndTellsNothing) {
     write(src + "/tree/f", "new f");
     ShutdownRequested shutdown;
     auto s = session();
-    EXPECT_EQ(s.copy_file(src + "/a", dst + "/a", 0), kCopyCancelAnswer);
-    EXPECT_EQ(s.copy_file(src + "/b", dst + "/b", 0), kCopyCancelled);
-    EXPECT_NE(s.copy_tree(src + "/tree", "*.*", dst, false), kCopyDone);
+    EXPECT_EQ(code(s.copy_file(src + "/a", dst + "/a", 0)), kCopyCancelAnswer);
+    EXPECT_EQ(code(s.copy_file(src + "/b", dst + "/b", 0)), kCopyCancelled);
+    EXPECT_NE(code(s.copy_tree(src + "/tree", "*.*", dst, false)), kCopyDone);
     EXPECT_TRUE(s.cancelled());
     EXPECT_TRUE(script.asked.empty());
     EXPECT_TRUE(script.messages.empty());
@@ -519,7 +528,7 @@ TEST_F(CopyFixture, CopyWriteFailureKeepsOldDestination) {
         CopyOptions o;
         o.confirm_overwrite = false;
         CopySession s(sc.hooks(), o);
-        const int r = s.copy_file(src + "/big", dst + "/big", 0);
+        const int r = code(s.copy_file(src + "/big", dst + "/big", 0));
         _exit(r == kCopyWriteError && sc.said(" Write error ! ") ? 0 : 1);
     }
     int status = 0;
@@ -535,16 +544,16 @@ TEST_F(CopyFixture, CopyWriteFailureKeepsOldDestination) {
 TEST_F(CopyFixture, CopyNamesAreNeverPatterns) {
     for (const char* n : {"a*b", "axb", "[1]", "1"}) write(src + "/" + n, n);
     auto s = session();
-    EXPECT_EQ(s.copy_names(src, {"a*b"}, dst, kCopyIntoDirectory), kCopyDone);
+    EXPECT_EQ(code(s.copy_names(src, {"a*b"}, dst, kCopyIntoDirectory)), kCopyDone);
     EXPECT_EQ(names_in(dst), std::vector<std::string>{"a*b"});
-    EXPECT_EQ(s.copy_names(src, {"[1]"}, dst, kCopyIntoDirectory), kCopyDone);
+    EXPECT_EQ(code(s.copy_names(src, {"[1]"}, dst, kCopyIntoDirectory)), kCopyDone);
     EXPECT_EQ(names_in(dst), (std::vector<std::string>{"[1]", "a*b"}));
     // A typed mask is a mask.
     const std::string masked = tmp / "masked";
     mkdir(masked.c_str(), 0755);
-    EXPECT_EQ(s.copy_mask(src, "a*b", masked, kCopyIntoDirectory), kCopyDone);
+    EXPECT_EQ(code(s.copy_mask(src, "a*b", masked, kCopyIntoDirectory)), kCopyDone);
     EXPECT_EQ(names_in(masked), (std::vector<std::string>{"a*b", "axb"}));
-    EXPECT_EQ(s.copy_mask(src, "*.zip", masked, kCopyIntoDirectory), kCopySourceError);
+    EXPECT_EQ(code(s.copy_mask(src, "*.zip", masked, kCopyIntoDirectory)), kCopySourceError);
     EXPECT_TRUE(script.said("File open error "));
 }
 
@@ -561,7 +570,7 @@ TEST_F(CopyFixture, CopyTreeKeepsHiddenFilesLinksAndFifos) {
     ASSERT_EQ(mkfifo((tree + "/pipe").c_str(), 0640), 0);
 
     auto s = session();
-    EXPECT_EQ(s.copy_tree(tree, "*.*", dst, false), kCopyDone);
+    EXPECT_EQ(code(s.copy_tree(tree, "*.*", dst, false)), kCopyDone);
     const std::string copy = dst + "/tree";
     EXPECT_EQ(names_in(copy), (std::vector<std::string>{".hidden", "out", "pipe", "sub"}));
     EXPECT_EQ(read_file(copy + "/sub/.deep"), "d");
@@ -573,7 +582,7 @@ TEST_F(CopyFixture, CopyTreeKeepsHiddenFilesLinksAndFifos) {
     // Moving the tree moves the link, never what it points to.
     const std::string moved = tmp / "moved";
     mkdir(moved.c_str(), 0755);
-    EXPECT_EQ(s.move_entry(tree, moved, false), kCopyDone);
+    EXPECT_EQ(code(s.move_entry(tree, moved, false)), kCopyDone);
     EXPECT_FALSE(fs_exists(tree));
     EXPECT_TRUE(S_ISLNK(lstat_of(moved + "/tree/out").st_mode));
     EXPECT_EQ(read_file(outside + "/keep"), "outside");
@@ -592,7 +601,7 @@ TEST_F(CopyFixture, CopySparseFileKeepsItsHoles) {
     }
     CopyOptions o;
     auto s = session(o);
-    EXPECT_EQ(s.copy_file(from, dst + "/sparse", 0), kCopyDone);
+    EXPECT_EQ(code(s.copy_file(from, dst + "/sparse", 0)), kCopyDone);
     const struct stat st = lstat_of(dst + "/sparse");
     EXPECT_EQ(st.st_size, kSize);
     EXPECT_LT(st.st_blocks * 512, 16 << 20);
@@ -625,7 +634,7 @@ TEST_F(CopyFixture, CopyMoveOntoAnExistingFileAsks) {
         script = Script{};
         script.answers = {c.answer};
         auto s = session();
-        EXPECT_EQ(s.move_entry(src + "/m", dst, false), c.result);
+        EXPECT_EQ(code(s.move_entry(src + "/m", dst, false)), c.result);
         EXPECT_EQ(script.asked.size(), 1u);
         EXPECT_EQ(read_file(dst + "/m"), c.target);
         EXPECT_EQ(fs_exists(src + "/m"), c.source_left);
@@ -635,7 +644,7 @@ TEST_F(CopyFixture, CopyMoveOntoAnExistingFileAsks) {
     write(src + "/m", "stays");
     script = Script{};
     auto s = session();
-    EXPECT_EQ(s.move_entry(src + "/m", tmp / "nowhere", false), kCopySourceError);
+    EXPECT_EQ(code(s.move_entry(src + "/m", tmp / "nowhere", false)), kCopySourceError);
     EXPECT_TRUE(script.said("MOVE ERROR " + src + "/m -> " + tmp / "nowhere/m" + "\n R:1,E:"));
     EXPECT_EQ(read_file(src + "/m"), "stays");
 }
@@ -651,7 +660,7 @@ TEST_F(CopyFixture, CopyMoveDirectoryMergesIntoExistingOne) {
     const ino_t sub_inode = lstat_of(src + "/d/sub").st_ino;
     script.answers = {Choice::yes};
     auto s = session();
-    EXPECT_EQ(s.move_entry(src + "/d", dst, false), kCopyDone);
+    EXPECT_EQ(code(s.move_entry(src + "/d", dst, false)), kCopyDone);
     EXPECT_EQ(read_file(dst + "/d/x"), "new x");
     EXPECT_EQ(read_file(dst + "/d/z"), "z");
     EXPECT_EQ(read_file(dst + "/d/sub/y"), "y");
@@ -662,7 +671,7 @@ TEST_F(CopyFixture, CopyMoveDirectoryMergesIntoExistingOne) {
     mkdir((src + "/whole").c_str(), 0755);
     write(src + "/whole/f", "f");
     const ino_t whole_inode = lstat_of(src + "/whole").st_ino;
-    EXPECT_EQ(s.move_entry(src + "/whole", dst, false), kCopyDone);
+    EXPECT_EQ(code(s.move_entry(src + "/whole", dst, false)), kCopyDone);
     EXPECT_EQ(lstat_of(dst + "/whole").st_ino, whole_inode);
     EXPECT_EQ(read_file(dst + "/whole/f"), "f");
 }
@@ -687,10 +696,10 @@ TEST_F(CopyFixture, CopyMoveAcrossFileSystems) {
 
     script.answers = {Choice::yes};
     auto s = session();
-    EXPECT_EQ(s.move_entry(shm + "/file", dst, false), kCopyDone);
+    EXPECT_EQ(code(s.move_entry(shm + "/file", dst, false)), kCopyDone);
     EXPECT_EQ(read_file(dst + "/file"), "across");
     EXPECT_FALSE(fs_exists(shm + "/file"));
-    EXPECT_EQ(s.move_entry(shm + "/tree", dst, false), kCopyDone);
+    EXPECT_EQ(code(s.move_entry(shm + "/tree", dst, false)), kCopyDone);
     EXPECT_EQ(read_file(dst + "/tree/sub/f"), "deep");
     EXPECT_TRUE(S_ISLNK(lstat_of(dst + "/tree/out").st_mode));
     EXPECT_FALSE(fs_exists(shm + "/tree"));

@@ -20,6 +20,7 @@
 #include "../ui/ui_test_support.h"
 #include "config/setup_file.h"
 #include "fileops/delete_commands.h"
+#include "fileops/delete_dialogs.h"
 #include "fileops/delete_tree.h"
 #include "panels/directory_reader.h"
 #include "platform/signals.h"

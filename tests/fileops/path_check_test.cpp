@@ -9,6 +9,7 @@
 #include "../ui/ui_test_support.h"
 #include "config/settings_tables.h"
 #include "config/setup_file.h"
+#include "fileops/path_dialogs.h"
 #include "test_support.h"
 #include "ui/message_box.h"
 
@@ -47,11 +48,19 @@ TEST(PathCheck, NamesWhatThePathIs) {
 TEST(PathCheck, CreatesEveryMissingComponent) {
     test::TempDir tmp;
     tmp.write("A/f", "x");
-    EXPECT_EQ(create_directory_path(tmp / "A/B/C"), kCreateDone);
+    EXPECT_EQ(create_directory_path(tmp / "A/B/C").status, OpStatus::done);
     EXPECT_TRUE(is_dir(tmp / "A/B/C"));
-    EXPECT_EQ(create_directory_path(tmp / "A/B/C"), kCreateExists);
-    EXPECT_EQ(create_directory_path(tmp / "A/f/sub"), kCreateFailed);  // a file in the way
+    const OpResult again = create_directory_path(tmp / "A/B/C/");
+    EXPECT_EQ(again.status, OpStatus::skipped);
+    EXPECT_EQ(again.path, tmp / "A/B/C");
+    // A file in the way: the component that could not be made, and why.
+    const OpResult blocked = create_directory_path(tmp / "A/f/sub");
+    EXPECT_EQ(blocked.status, OpStatus::failed);
+    EXPECT_EQ(blocked.step, OpStep::make_directory);
+    EXPECT_EQ(blocked.path, tmp / "A/f");
+    EXPECT_EQ(blocked.error, EEXIST);
     EXPECT_FALSE(is_dir(tmp / "A/f/sub"));
+    EXPECT_EQ(create_directory_path("").step, OpStep::check_path);
 }
 
 struct PathCheckScreen : ::testing::Test {

@@ -12,6 +12,7 @@
 
 #include "../ui/ui_test_support.h"
 #include "config/setup_file.h"
+#include "fileops/rename_dialog.h"
 #include "panels/directory_reader.h"
 #include "test_support.h"
 #include "ui/message_box.h"

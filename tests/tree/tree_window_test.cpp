@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../ui/ui_test_support.h"
-#include "fileops/delete_tree.h"
+#include "fileops/delete_dialogs.h"
 #include "platform/file_services.h"
 #include "test_support.h"
 #include "tree/tree_cache.h"
