@@ -1,7 +1,7 @@
 // Short 8.3 names for copies onto FAT volumes.
 #include "fileops/short_name.h"
 
-#include "panels/drives_ui.h"
+#include "panels/drive_table.h"
 #include "platform/drives.h"
 
 namespace vx {

@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "panels/drive_info.h"
+#include "panels/drive_table.h"
 #include "panels/panel.h"
 #include "platform/drives.h"
 #include "platform/mouse_zone.h"
 #include "ui/window.h"
 
 namespace vx {
-
-// The drive table of the run, made and read on first use.
-DriveTable& drive_table();
-// Tests put a table over a fixture mount table here; nullptr drops it, so the next
-// drive_table() makes the real one again. Free-space readings of the old table are
-// forgotten.
-void install_drive_table(std::unique_ptr<DriveTable> table);
 
 // One free-space figure per file system at a time. A panel keeps the reading taken when
 // it was read, so two panels on one file system read at different times would show two
