@@ -1,7 +1,8 @@
 // Filling a panel's list from the file system or from an entry source. A read takes the
 // whole listing, keeps what passes the attribute set and the mask, and sorts once; a
 // refresh looks every listed name up exactly in an index of the old list, so marks
-// survive and only new or changed entries move.
+// survive and only new or changed entries move. Nothing here draws or reads a key: the
+// caller's hooks decide when to stop.
 #include "panels/directory_reader.h"
 
 #include <sys/mman.h>
@@ -22,29 +23,10 @@
 #include "panels/mask.h"
 #include "platform/drives.h"
 #include "platform/file_services.h"
-#include "ui/message_box.h"
 
 namespace vx {
 
 namespace {
-
-constexpr std::string_view kReadingText = " Reading directory   ";
-
-// The " Reading directory   " box for the duration of one read.
-class ReadingBox {
-public:
-    explicit ReadingBox(bool show) {
-        if (show) openInfoBox(slot_, kReadingText);
-    }
-    ~ReadingBox() {
-        if (slot_) closeInfoBox(slot_);
-    }
-    ReadingBox(const ReadingBox&) = delete;
-    ReadingBox& operator=(const ReadingBox&) = delete;
-
-private:
-    WindowSlot slot_;
-};
 
 // Which entries a listing keeps: the attribute set decides on the hidden, system and
 // directory bits; directories other than "." pass, files must pass the mask.
@@ -91,10 +73,15 @@ std::string error_name(int code) {
     return buf;
 }
 
-// Esc (or Ctrl-C) during a read asks " Cancel operation ? "; the keyboard is looked at
-// only now and then, so the question costs nothing per entry.
-bool cancelled(const ReadOptions& options) {
-    return options.ask_on_escape && breakIn();
+// One entry more was read: tells the progress hook and asks the cancel hook.
+bool stop_after(const ReadHooks& hooks, std::size_t read) {
+    if (hooks.progress) hooks.progress(read);
+    return hooks.cancel && hooks.cancel();
+}
+
+ReadResult result_of(const fs::Listing& listing, const std::string& path, bool cancelled) {
+    if (!listing.ok()) return {ReadStatus::failed, path, listing.error};
+    return {cancelled ? ReadStatus::cancelled : ReadStatus::ok, {}, 0};
 }
 
 bool needs_parent(const Panel& panel) {
@@ -195,10 +182,8 @@ bool same_list(const ReadTarget& a, const ReadTarget& b) {
 // Lists the directory of the first target once and gives every target the entries that
 // pass its own attribute set and mask, sorted by its own mode; their marks start clear.
 // A target that would make the same list as an earlier one gets a copy of it. The
-// targets show the same directory; the first one's options decide on the reading box
-// and the Esc question.
-int read_into(std::span<ReadTarget> targets, const ReadOptions& options) {
-    ReadingBox box(options.reading_box);
+// targets show the same directory.
+ReadResult read_into(std::span<ReadTarget> targets, const ReadHooks& hooks) {
     for (ReadTarget& t : targets) reset_for_read(t.panel);
     query_volume(targets[0].panel, targets[0].options);
     for (ReadTarget& t : targets.subspan(1)) {
@@ -226,6 +211,8 @@ int read_into(std::span<ReadTarget> targets, const ReadOptions& options) {
     }
     std::vector<fs::DirEntry>& found = listing.entries;
     for (const std::size_t i : built) targets[i].panel.entries.reserve(found.size() + 1);
+    std::size_t read = 0;
+    bool cancelled = false;
     while (!found.empty()) {
         FileEntry e = to_entry(std::move(found.back()));
         found.pop_back();
@@ -237,7 +224,10 @@ int read_into(std::span<ReadTarget> targets, const ReadOptions& options) {
             parent_seen[i] = parent_seen[i] || e.is_parent();
             append_counted(targets[i].panel, k + 1 == built.size() ? std::move(e) : FileEntry(e));
         }
-        if (cancelled(options)) break;
+        if (stop_after(hooks, ++read)) {
+            cancelled = true;
+            break;
+        }
     }
     found = {};
 
@@ -258,7 +248,7 @@ int read_into(std::span<ReadTarget> targets, const ReadOptions& options) {
         to.entry_count = from.entry_count;
         to.total_bytes = from.total_bytes;
     }
-    return listing.error;
+    return result_of(listing, targets[0].panel.path, cancelled);
 }
 
 }  // namespace
@@ -270,18 +260,18 @@ std::uint8_t attribute_set(const Panel& panel, bool show_hidden) {
     return set;
 }
 
-int read_directory(Panel& panel, const ReadOptions& options) {
+ReadResult read_directory(Panel& panel, const ReadOptions& options, const ReadHooks& hooks) {
     ReadTarget target{panel, options};
-    return read_into({&target, 1}, options);
+    return read_into({&target, 1}, hooks);
 }
 
-int read_directory(Panel& panel, const ReadOptions& options, Panel& twin,
-                   const ReadOptions& twin_options) {
+ReadResult read_directory(Panel& panel, const ReadOptions& options, Panel& twin,
+                          const ReadOptions& twin_options, const ReadHooks& hooks) {
     std::array<ReadTarget, 2> targets{ReadTarget{panel, options}, ReadTarget{twin, twin_options}};
-    return read_into(targets, options);
+    return read_into(targets, hooks);
 }
 
-int refresh_directory(Panel& panel, const ReadOptions& options) {
+ReadResult refresh_directory(Panel& panel, const ReadOptions& options, const ReadHooks& hooks) {
     panel.name_case = 2;
     query_volume(panel, options);
 
@@ -320,11 +310,16 @@ int refresh_directory(Panel& panel, const ReadOptions& options) {
 
     fs::Listing listing = fs::list_directory(panel.path);
     const EntryFilter filter(attribute_set(panel, options.show_hidden), panel.mask);
+    std::size_t read = 0;
+    bool cancelled = false;
     for (fs::DirEntry& d : listing.entries) {
         FileEntry e = to_entry(std::move(d));
         if (!filter.passes(e)) continue;
         take(std::move(e));
-        if (cancelled(options)) break;
+        if (stop_after(hooks, ++read)) {
+            cancelled = true;
+            break;
+        }
     }
     const bool unreadable = !any_passed && !listing.ok();
     if (!parent_seen && (needs_parent(panel) || unreadable)) take(parent_entry());
@@ -338,55 +333,76 @@ int refresh_directory(Panel& panel, const ReadOptions& options) {
     }
     recount(panel);
     panel.cursor_index = std::clamp(panel.cursor_index, 0, static_cast<int>(old.size()) - 1);
-    return listing.error;
+    return result_of(listing, panel.path, cancelled);
 }
 
-void read_from_source(Panel& panel, const EntrySource& source, const ReadOptions& options) {
-    ReadingBox box(options.reading_box);
+ReadResult read_from_source(Panel& panel, const EntrySource& source, const ReadOptions& options,
+                            const ReadHooks& hooks) {
     reset_for_read(panel);
     FileEntry e;
     int rc = source(e, false);
     if (rc != 0) {
         panel.entries.push_back(placeholder(" ", 0));
-        return;
+        return {};
     }
     const EntryFilter filter(attribute_set(panel, options.show_hidden), panel.mask);
+    std::size_t read = 0;
+    bool cancelled = false;
     while (rc == 0) {
         if (filter.passes(e)) append_counted(panel, std::move(e));
-        if (!panel.entries.empty() && cancelled(options)) break;
+        if (hooks.progress) hooks.progress(++read);
+        // The first entry that passes is always kept.
+        if (!panel.entries.empty() && hooks.cancel && hooks.cancel()) {
+            cancelled = true;
+            break;
+        }
         e = FileEntry{};
         rc = source(e, true);
     }
     sort_as_inserted(panel.entries, options.sort);
     if (panel.entries.empty()) panel.entries.push_back(placeholder(error_name(rc), 0));
+    return {cancelled ? ReadStatus::cancelled : ReadStatus::ok, {}, 0};
 }
 
-bool read_matching(EntryList& list, const std::string& pattern, std::uint8_t attribute_set,
-                   SortMode mode) {
+ReadResult read_matching(EntryList& list, const std::string& pattern, std::uint8_t attribute_set,
+                         SortMode mode, const ReadHooks& hooks) {
     list.clear();
     const auto [dir, last] = split_pattern(pattern);
     fs::Listing listing = fs::list_directory(dir);
     const EntryFilter filter(attribute_set, last);
+    std::size_t read = 0;
+    bool cancelled = false;
     for (fs::DirEntry& d : listing.entries) {
         FileEntry e = to_entry(std::move(d));
         if (filter.passes(e)) list.push_back(EntryNode{std::move(e)});
+        if (stop_after(hooks, ++read)) {
+            cancelled = true;
+            break;
+        }
     }
     // A directory that cannot be read lists only its "..": nothing matched there.
     if (!listing.ok() && list.size() == 1 && list[0].is_parent()) list.clear();
     sort_as_inserted(list, mode);
-    if (!list.empty()) return true;
-    list.push_back(placeholder(error_name(listing.ok() ? ENOENT : listing.error), 0));
-    return false;
+    if (list.empty()) {
+        list.push_back(placeholder(error_name(listing.ok() ? ENOENT : listing.error), 0));
+    }
+    return result_of(listing, dir, cancelled);
 }
 
-int restat_entry(Panel& panel, std::size_t index, const std::string& dir) {
-    if (index >= panel.entries.size()) return EINVAL;
+bool read_matching(EntryList& list, const std::string& pattern, std::uint8_t attribute_set,
+                   SortMode mode) {
+    read_matching(list, pattern, attribute_set, mode, ReadHooks{});
+    return !(list.size() == 1 && list[0].is_placeholder());
+}
+
+ReadResult reread_entry(Panel& panel, std::size_t index, const std::string& dir) {
+    if (index >= panel.entries.size()) return {ReadStatus::failed, {}, EINVAL};
     EntryNode& node = panel.entries[index];
-    if (node.is_parent() || node.is_placeholder()) return 0;
+    if (node.is_parent() || node.is_placeholder()) return {};
     const std::string& base = dir.empty() ? panel.path : dir;
     const std::string path = fs::join(base, node.entry.name);
     const fs::Result<fs::DirEntry> found = fs::get_attributes(path);
-    if (!found) return found.error;
+    if (!found) return {ReadStatus::failed, path, found.error};
     const fs::DirEntry& d = found.value;
     const bool directory = (d.attr & kEntryDirectory) != 0;
     const std::uint64_t size = directory ? 0 : d.size;
@@ -400,7 +416,11 @@ int restat_entry(Panel& panel, std::size_t index, const std::string& dir) {
     node.entry.time = d.dos_time;
     node.entry.is_link = d.is_link;
     node.entry.executable = d.executable;
-    return 0;
+    return {};
+}
+
+int restat_entry(Panel& panel, std::size_t index, const std::string& dir) {
+    return reread_entry(panel, index, dir).error;
 }
 
 }  // namespace vx

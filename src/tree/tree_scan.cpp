@@ -1,6 +1,7 @@
 // The tree scan works on directory file descriptors (openat, fdopendir, d_type) so it
 // never changes the process's current directory, never follows a link and can tell by
-// st_dev where the drive's file system ends.
+// st_dev where the drive's file system ends. It draws nothing and reads no key: what the
+// caller shows and asks comes through its hooks.
 #include "tree/tree_scan.h"
 
 #include <dirent.h>
@@ -9,7 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -17,8 +18,6 @@
 #include "platform/file_services.h"
 #include "text/format.h"
 #include "tree/tree_cache.h"
-#include "ui/message_box.h"
-#include "ui/window.h"
 
 namespace vx {
 
@@ -45,7 +44,7 @@ public:
         }
         const fs::DirHandle dir = fs::dir_from_fd(fd);
         if (!dir) {
-            unreadable(path);
+            unreadable(path, errno);
             return;
         }
         std::vector<std::string> names = subdirectories(dir.get());
@@ -66,7 +65,7 @@ public:
             const int child = ::openat(::dirfd(dir.get()), last_->name.c_str(),
                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0) {
-                unreadable(child_path);
+                unreadable(child_path, errno);
                 continue;
             }
             if (!same_file_system(child)) {
@@ -82,8 +81,10 @@ public:
         return ::fstat(fd, &st) == 0 && st.st_dev == limits_.device;
     }
 
-    void unreadable(const std::string& path) {
-        if (result_.unreadable++ == 0) result_.first_unreadable = path;
+    void unreadable(const std::string& path, int error) {
+        if (result_.unreadable++ > 0) return;
+        result_.first_unreadable = path;
+        result_.first_error = error;
     }
 
     ScanResult& result() { return result_; }
@@ -155,7 +156,7 @@ ScanResult scan_directory(TreeNode& node, const std::string& path, const ScanLim
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (node.level > 0 ? O_NOFOLLOW : 0);
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        scanner.unreadable(path);
+        scanner.unreadable(path, errno);
     } else if (!scanner.same_file_system(fd)) {
         ::close(fd);
     } else {
@@ -168,19 +169,6 @@ std::string unreadable_text(const ScanResult& result) {
     std::string text = sformat("Cant change to %s", result.first_unreadable.c_str());
     if (result.unreadable > 1) text += sformat(" and %d more", result.unreadable - 1);
     return text;
-}
-
-TreeHooks screen_tree_hooks() {
-    auto slot = std::make_shared<WindowSlot>();
-    TreeHooks h;
-    h.begin = [slot] { openInfoBox(*slot, " Reading directory tree"); };
-    h.progress = [slot](int n) {
-        if (*slot) windowPrintf(1, 1, " Reading directory nr. %d", n);
-    };
-    h.cancel = [] { return breakIn(); };
-    h.end = [slot] { closeInfoBox(*slot); };
-    h.message = [](const std::string& text) { showMessage(text); };
-    return h;
 }
 
 void load_tree(TreeNode& root, const std::string& mount_point, TreeLoad how, TreeOptions& opts) {

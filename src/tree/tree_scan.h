@@ -1,6 +1,7 @@
 // Building a drive's tree: the scan of a directory's subtree through directory file
 // descriptors, loading a drive's tree from its cache file or by a scan, and re-scanning
-// one node's subtree and splicing it back.
+// one node's subtree and splicing it back. None of it draws or reads a key; the screen's
+// hooks are in tree_scan_dialog.h.
 #pragma once
 
 #include <sys/types.h>
@@ -23,10 +24,6 @@ struct TreeHooks {
     std::function<void(const std::string&)> message;  // a box with this text
 };
 
-// The hooks of the window toolkit: the " Reading directory tree" box with its counter,
-// the break-in question, and message boxes.
-TreeHooks screen_tree_hooks();
-
 struct TreeOptions {
     std::string cache_dir;  // where the cache files live; empty: no cache file
     bool ascii = false;     // prefixes in plain ASCII ("/ASC", a non-UTF-8 locale)
@@ -46,7 +43,8 @@ struct ScanResult {
     int directories = 0;
     int unreadable = 0;            // directories that could not be read
     std::string first_unreadable;  // the full path of the first of them
-    bool cancelled = false;
+    int first_error = 0;           // and its errno
+    bool cancelled = false;        // the cancel hook stopped the scan
 };
 
 // Scans the directory `path`, whose node is `node` (with an empty subtree), and links

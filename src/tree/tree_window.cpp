@@ -126,6 +126,12 @@ private:
     KeyCode read_key(bool& none_waiting);
     // Handles one key; true when it was one of the window's keys.
     bool handle(KeyCode key, bool& done, TreeResult& result);
+    bool move_key(KeyCode key);
+    bool tree_key(KeyCode key);
+    bool end_key(KeyCode key, bool& done, TreeResult& result);
+    bool drive_key(KeyCode key);
+    bool search_key(KeyCode key);
+    void collapse();
     void make_directory();
     void delete_below();
     bool search_from_cursor(bool skip_cursor);
@@ -336,12 +342,8 @@ void TreeView::leave(TreeResult& result) {
     change_directory(back);
 }
 
-bool TreeView::handle(KeyCode key, bool& done, TreeResult& result) {
-    const auto end_with = [&](KeyCode k) {
-        result.key = k;
-        done = true;
-        return true;
-    };
+// The cursor keys, the wheel and a click on a row.
+bool TreeView::move_key(KeyCode key) {
     if (key == keys::Up || key == keys::WheelUp) {
         if (cursor_->prev) move_to(cursor_->prev);
     } else if (key == kTreeClickKey) {
@@ -363,29 +365,70 @@ bool TreeView::handle(KeyCode key, bool& done, TreeResult& result) {
         if (TreeNode* n = prev_with_level(cursor_, cursor_->level)) move_to_row(n, 1);
     } else if (key == kCtrlPgDn) {
         move_to(next_same_level(cursor_));
-    } else if (key == KeyCode('+') || key == keys::GrayPlus) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Re-reading, collapsing, making and deleting directories, the text export.
+bool TreeView::tree_key(KeyCode key) {
+    if (key == KeyCode('+') || key == keys::GrayPlus) {
         refresh_subtree(*cursor_, cursor_ == &root_ ? 2 : 1, opts());
     } else if (key == KeyCode('*') || key == keys::GrayStar) {
         refresh_subtree(*cursor_, 0, opts());
     } else if (key == KeyCode('-') || key == keys::GrayMinus) {
-        remove_subtree(*cursor_);
-        relink();
-        save();
-        if (!root_.next) {
-            opts().recursive = false;
-            load_drive_of(root_.name, TreeLoad::rescan);
-        }
+        collapse();
     } else if (key == keys::F(2)) {
         make_directory();
     } else if (key == keys::F(3)) {
         const std::string here = current_dir();
         load_drive_of(here, TreeLoad::rescan);
         locate(here);
-    } else if (key == keys::F(4)) {
-        search_from_cursor(true);
     } else if (key == keys::Del) {
         delete_below();
-    } else if (key == KeyCode(',')) {
+    } else if (key == kAltY) {
+        write_tree_text(root_, "_vx_.tre");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The subtree under the cursor leaves the tree; a tree left with its root alone is read
+// again, one level.
+void TreeView::collapse() {
+    remove_subtree(*cursor_);
+    relink();
+    save();
+    if (!root_.next) {
+        opts().recursive = false;
+        load_drive_of(root_.name, TreeLoad::rescan);
+    }
+}
+
+// The keys that end the window: Shift+F3, Tab, Enter (when it chooses) and Esc.
+bool TreeView::end_key(KeyCode key, bool& done, TreeResult& result) {
+    if (key == keys::ShiftF(3)) {
+        result.key = key;
+        done = true;
+    } else if (key == keys::Tab || key == keys::ShiftTab) {
+        result.key = keys::Tab;
+        done = true;
+    } else if (key == keys::Enter) {
+        done = choose(result);
+    } else if (key == keys::Esc) {
+        leave(result);
+        done = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// "," picks a drive, "?" tells about it, Ctrl+letter changes to it.
+bool TreeView::drive_key(KeyCode key) {
+    if (key == KeyCode(',')) {
         if (env_.pick_drive) {
             env_.pick_drive();
         } else {
@@ -398,17 +441,6 @@ bool TreeView::handle(KeyCode key, bool& done, TreeResult& result) {
         } else {
             show_drive_information();
         }
-    } else if (key == kAltY) {
-        write_tree_text(root_, "_vx_.tre");
-    } else if (key == keys::ShiftF(3)) {
-        return end_with(key);
-    } else if (key == keys::Tab || key == keys::ShiftTab) {
-        return end_with(keys::Tab);
-    } else if (key == keys::Enter) {
-        done = choose(result);
-    } else if (key == keys::Esc) {
-        leave(result);
-        done = true;
     } else if (const int drive = drive_of_key(key)) {
         const bool changed =
             env_.change_drive ? env_.change_drive(drive) : default_change_drive(drive);
@@ -417,6 +449,17 @@ bool TreeView::handle(KeyCode key, bool& done, TreeResult& result) {
             load_drive_of(here, TreeLoad::cached);
             locate(here);
         }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The quick search: F4 finds the next match, Alt+D clears the text, Alt+L takes its last
+// character back, a typed character extends it.
+bool TreeView::search_key(KeyCode key) {
+    if (key == keys::F(4)) {
+        search_from_cursor(true);
     } else if (key == kAltD) {
         search_.clear();
         search_from_cursor(false);
@@ -429,12 +472,21 @@ bool TreeView::handle(KeyCode key, bool& done, TreeResult& result) {
         }
     } else if (const auto c = key.typed_char()) {
         type_char(*c);
-    } else if (key == keys::ShiftState || key == keys::WakeUp) {
-        // the shift-state and wake-up pseudo-keys change nothing here
     } else {
         return false;
     }
     return true;
+}
+
+// The groups are asked in this order: the drive and search groups test by kind (Ctrl
+// letters, typed characters) and come after every group that names single keys.
+bool TreeView::handle(KeyCode key, bool& done, TreeResult& result) {
+    if (move_key(key) || tree_key(key) || end_key(key, done, result) || drive_key(key) ||
+        search_key(key)) {
+        return true;
+    }
+    // The shift-state and wake-up pseudo-keys change nothing here.
+    return key == keys::ShiftState || key == keys::WakeUp;
 }
 
 TreeResult TreeView::run() {

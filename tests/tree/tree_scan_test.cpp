@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "../ui/ui_test_support.h"
 #include "platform/file_services.h"
 #include "test_support.h"
 #include "tree/tree_cache.h"
@@ -41,6 +44,15 @@ std::string record(const std::string& name, int level) {
     r += name;
     r += '\0';
     return r;
+}
+
+// The limits of a scan of the drive at `path`: its file system, no depth limit.
+ScanLimits limits_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    ScanLimits limits;
+    limits.device = st.st_dev;
+    return limits;
 }
 
 struct TreeScanTest : ::testing::Test {
@@ -194,7 +206,8 @@ TEST_F(TreeScanTest, NothingIsListedBelowTheDeepestLevel) {
     make_dirs(drive, {chain});
     const auto deepest = [this] {
         int level = 0;
-        for (const TreeNode* n = &root; n; n = n->next.get()) level = std::max<int>(level, n->level);
+        for (const TreeNode* n = &root; n; n = n->next.get())
+            level = std::max<int>(level, n->level);
         return level;
     };
     load_tree(root, drive.path(), TreeLoad::rescan, opts);
@@ -261,6 +274,76 @@ TEST_F(TreeScanTest, CancelKeepsThePartReadAndWritesIt) {
     TreeNode cached;
     ASSERT_TRUE(read_tree_file(cache_file(), cached));
     EXPECT_EQ(outline(cached), part);
+}
+
+// A scan with its own hooks and a screen present: the cancel hook stops it where it is,
+// and nothing is drawn or read from the keyboard meanwhile (no box, no question).
+TEST_F(TreeScanTest, CancelHookStopsAScanThatDrawsAndAsksNothing) {
+    make_dirs(drive, {"a/a1", "b/b1", "c/c1"});
+    test::UiScreen ui;
+    ui.keys("ESC y");
+    const std::vector<ScreenCell> before = screen().image().cells();
+    int polls = 0, progress = 0;
+    bool drawn = false;
+    opts.cache_dir.clear();
+    opts.hooks.progress = [&](int n) {
+        progress = n;
+        drawn = drawn || screen().image().cells() != before;
+    };
+    opts.hooks.cancel = [&] { return ++polls == 3; };
+    load_tree(root, drive.path(), TreeLoad::rescan, opts);
+    EXPECT_EQ(outline(root), (std::vector<std::string>{"1 a", "2 a1"}));
+    EXPECT_EQ(progress, 2);
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(screen().image().cells(), before);
+    EXPECT_EQ(ui.console.pending(), 2u);  // Esc and its answer were never read
+    EXPECT_TRUE(messages.empty());
+
+    TreeNode start;
+    start.name = drive.path();
+    polls = 0;
+    const ScanResult r = scan_directory(start, drive.path(), limits_of(drive.path()), opts.hooks);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.directories, 2);
+    EXPECT_EQ(r.unreadable, 0);
+}
+
+// What a scan could not read: the first directory's full path and errno, the count of
+// all, and the scan going on past them.
+TEST_F(TreeScanTest, UnreadableDirectoriesAreNamedWithTheirErrno) {
+    make_dirs(drive, {"closed/inner", "open/inner", "shut"});
+    ASSERT_EQ(::chmod((drive / "closed").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((drive / "shut").c_str(), 0), 0);
+    struct Case {
+        std::string start;
+        int unreadable;
+        std::string first;
+        int error;
+        int directories;
+    };
+    const Case cases[] = {
+        {drive.path(), 2, drive / "closed", EACCES, 4},  // closed, open, open/inner, shut
+        {drive / "shut", 1, drive / "shut", EACCES, 0},
+        {drive / "missing", 1, drive / "missing", ENOENT, 0},
+    };
+    const ScanLimits limits = limits_of(drive.path());
+    EXPECT_TRUE(test::run_unprivileged([&] {
+        bool all = true;
+        for (const Case& c : cases) {
+            TreeNode start;
+            start.name = c.start;
+            const ScanResult r = scan_directory(start, c.start, limits, {});
+            if (r.unreadable == c.unreadable && r.first_unreadable == c.first &&
+                r.first_error == c.error && r.directories == c.directories && !r.cancelled) {
+                continue;
+            }
+            std::fprintf(stderr, "%s: %d unreadable, first %s errno %d, %d directories\n",
+                         c.start.c_str(), r.unreadable, r.first_unreadable.c_str(), r.first_error,
+                         r.directories);
+            all = false;
+        }
+        return all;
+    }));
 }
 
 TEST(TreeCacheName, MountPointIsEscapedIntoOneFileName) {
