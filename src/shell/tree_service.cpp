@@ -6,6 +6,7 @@
 #include "config/setup_file.h"
 #include "platform/file_services.h"
 #include "tree/tree_scan.h"
+#include "tree/tree_scan_dialog.h"
 #include "ui/window.h"
 
 namespace vx {

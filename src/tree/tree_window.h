@@ -12,7 +12,6 @@
 #include "platform/screen_image.h"
 #include "tree/tree_node.h"
 #include "tree/tree_scan.h"
-#include "tree/tree_scan_dialog.h"  // the screen hooks a window environment's options carry
 #include "ui/window.h"
 
 namespace vx {
