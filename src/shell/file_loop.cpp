@@ -1,15 +1,15 @@
-// The file loop: opening one creates the panels and enters the start directories; the
-// loop reads keys, offers them to the menu bar, looks their command up in the command
-// table of the key layout and carries out what that command asks to refresh.
+// The panel screen: opening one creates the panels and enters the start directories; on
+// the modal loop it reads keys (the menu bar, the COMMANDER translation and command
+// line), looks their command up in the command table of the key layout, runs the
+// handler its component registered and carries out the refresh the table asks for.
+// It lays out, draws and refreshes the lists; the commands themselves live with their
+// components (shell/*_commands.cpp).
 #include "shell/file_loop.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <map>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,23 +21,17 @@
 #include "panels/cursor_move.h"
 #include "panels/directory_reader.h"
 #include "panels/drives_ui.h"
-#include "panels/file_list_export.h"
-#include "panels/mask.h"
 #include "panels/panel.h"
 #include "panels/panel_view.h"
-#include "panels/selection.h"
 #include "panels/sort.h"
 #include "panels/state_window.h"
 #include "platform/file_services.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
-#include "platform/signals.h"
 #include "shell/batch_driver.h"
-#include "shell/change_dir_dialog.h"
 #include "shell/command_line_commands.h"
 #include "shell/command_registry.h"
 #include "shell/command_table.h"
-#include "shell/file_commands.h"
 #include "shell/layout_translation.h"
 #include "shell/modal_loop.h"
 #include "shell/nav_commands.h"
@@ -50,7 +44,6 @@
 #include "tree/tree_window.h"
 #include "ui/colors.h"
 #include "ui/history.h"
-#include "ui/history_pick.h"
 #include "ui/input_dialogs.h"
 #include "ui/menu_bar.h"
 #include "ui/menu_tables.h"
