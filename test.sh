@@ -21,7 +21,9 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORMIX_TESTS=ON -DVORMIX_SANITIZE=ON || exit 1
+# The benchmarks are built too (not run), so that a change cannot leave them behind.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORMIX_TESTS=ON -DVORMIX_SANITIZE=ON \
+    -DVORMIX_BENCH=ON || exit 1
 ninja -C build-test -j "$jobs" || exit 1
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

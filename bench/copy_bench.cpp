@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "fileops/copy_dialogs.h"
 #include "fileops/copy_engine.h"
 
 #include "bench_timing.h"
@@ -194,7 +195,7 @@ void make_tree(const std::string& root) {
 
 vx::CopySession quiet_session() {
     vx::CopyHooks hooks;
-    hooks.report = [](const std::string& m) { std::fprintf(stderr, "engine: %s\n", m.c_str()); };
+    hooks.report = [](const vx::CopyReport& r) { std::fprintf(stderr, "engine: %s\n", vx::copy_message(r).c_str()); };
     vx::CopyOptions options;
     options.confirm_overwrite = false;
     return vx::CopySession(hooks, options);
@@ -223,7 +224,7 @@ void bench_in(const std::string& base, const char* label, bool file_only) {
         {[&] { unlink(vx_big.c_str()); },
          [&] {
              auto session = quiet_session();
-             if (session.copy_file(big, vx_big, vx::kCopyQuiet) != vx::kCopyDone) std::exit(1);
+             if (!session.copy_file(big, vx_big, vx::kCopyQuiet)) std::exit(1);
          }},
         kFileRounds);
     // Judged on the fastest round of each: a slow round is the machine's, not the copy's.
@@ -260,7 +261,7 @@ void bench_in(const std::string& base, const char* label, bool file_only) {
          },
          [&] {
              auto session = quiet_session();
-             if (session.copy_tree(tree, "*", vx_out, false) != vx::kCopyDone) std::exit(1);
+             if (!session.copy_tree(tree, "*", vx_out, false)) std::exit(1);
          }},
         kTreeRounds);
     const double cp_tree = min_seconds(tree_rounds.reference);

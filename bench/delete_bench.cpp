@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fileops/delete_dialogs.h"
 #include "fileops/delete_tree.h"
 #include "platform/headless_console.h"
 #include "platform/key_reader.h"
