@@ -33,7 +33,7 @@
 #include "shell/command_registry.h"
 #include "shell/command_table.h"
 #include "shell/layout_translation.h"
-#include "shell/modal_loop.h"
+#include "ui/modal_loop.h"
 #include "shell/nav_commands.h"
 #include "shell/panel_ops.h"
 #include "shell/screen_geometry.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/modal_loop.h"  // set_key_wait_hook
+#include "ui/modal_loop.h"  // set_key_wait_hook
 
 namespace vx {
 

@@ -4,7 +4,7 @@
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
 #include "shell/file_loop.h"
-#include "shell/modal_loop.h"
+#include "ui/modal_loop.h"
 #include "shell/setup_menu.h"
 #include "ui/colors.h"
 #include "ui/history.h"

@@ -1,4 +1,4 @@
-#include "shell/modal_loop.h"
+#include "ui/modal_loop.h"
 
 #include <utility>
 
