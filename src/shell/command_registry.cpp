@@ -19,6 +19,7 @@ const CommandRegistry& command_registry() {
         register_display_commands(r);
         register_file_commands(r);
         register_command_line_commands(r);
+        register_view_commands(r);
         return r;
     }();
     return registry;

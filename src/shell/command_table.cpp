@@ -197,14 +197,14 @@ constexpr Command kCommon[] = {
     // The internal editor and viewer.
     row(ch('f'), InternalEditor, R::AfterCommand, O::Editor),
     row(keys::Alt('f'), InternalEditorSelected, R::AfterCommand, O::Editor),
-    row(ch('z'), View, R::None, O::Viewer),
+    row(ch('z'), View, R::ByCommand),  // nothing, or the screen after a resize
     row(keys::Alt('z'), ViewSelected, R::None, O::Viewer),
-    row(ch('h'), Hexview, R::None, O::Viewer),
+    row(ch('h'), Hexview, R::ByCommand),
     row(ch('*'), Autoview, R::None, O::Viewer),
     row(mc::Autoview, Autoview, R::None, O::Viewer),
-    row(ch('i'), TextSearch, R::Resort, O::Viewer),
-    row(keys::Alt('i'), TextSearchSelected, R::Resort, O::Viewer),
-    pair(mc::TextSearch, TextSearch, TextSearchSelected, R::Resort, O::Viewer),
+    row(ch('i'), TextSearch, R::Resort),
+    row(keys::Alt('i'), TextSearchSelected, R::Resort),
+    pair(mc::TextSearch, TextSearch, TextSearchSelected, R::Resort),
     // Archives.
     row(keys::Alt('o'), OpenArchive, R::ReRead, O::Archives),
     row(mc::OpenArchive, OpenArchive, R::ReRead, O::Archives),

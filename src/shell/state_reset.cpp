@@ -12,6 +12,7 @@
 #include "ui/menu_tables.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
+#include "viewer/viewer_screen.h"
 
 namespace vx {
 
@@ -30,6 +31,7 @@ void reset_program_state() {
     reset_setup_menu();
     set_last_directories_file({});
     set_backdrop_painter(nullptr);
+    viewer::reset_viewer_state();
 }
 
 }  // namespace vx

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The viewer in a real terminal: F3 on a file in the COMMANDER layout shows it, F7 finds a
+# text further down, F4 shows the hex dump, Esc gives the panels back; a resize while the
+# viewer runs lays it out again, and the panels follow once it ends.
+BIN=$1
+source "$(dirname "$0")/lib.sh"
+
+work="$E2E_DIR/work"
+mkdir -p "$work"
+for i in $(seq -w 1 300); do echo "row $i of the report"; done > "$work/report.txt"
+e2e_start 100 30 "$BIN" /NC "$work"
+e2e_wait_for "1Help   2Menue  3View"
+e2e_keys Down
+e2e_wait_for "report.txt"
+e2e_keys F3
+e2e_wait_for "Delta      0 Size   6600"
+e2e_wait_for "row 001 of the report"
+e2e_wait_for "7Search"
+
+e2e_keys F7
+e2e_wait_for "Define Textsearch"
+e2e_keys "row 250" Enter
+e2e_wait_for "row 250 of the report"
+e2e_screen | grep -qF "row 001 of the report" && e2e_fail "the view did not move to the match"
+
+e2e_keys F4
+e2e_wait_for "72 6f 77 20 32"
+
+e2e_tmux resize-window -t e2e -x 120 -y 40
+e2e_wait_for "10Quit"
+start=$SECONDS
+until e2e_screen | awk 'length($0) >= 120 { found = 1 } END { exit !found }'; do
+    ((SECONDS - start < 10)) || e2e_fail "the viewer was not laid out again"
+    tmux_wait_tick
+done
+
+e2e_keys Escape
+e2e_wait_for "1Help   2Menue  3View"
+e2e_screen | grep -qF "72 6f 77" && e2e_fail "hex rows left on the panels"
+e2e_keys F10
+e2e_wait_for "Exit Vormix ?"
+e2e_keys y
+code=$(e2e_wait_exit 10)
+[ "$code" = 0 ] || e2e_fail "exit code $code"
+echo "PASS"
