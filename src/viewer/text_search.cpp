@@ -76,33 +76,28 @@ unsigned char lead_byte(char32_t unit) {
 
 using V16 = unsigned char __attribute__((vector_size(16)));
 
-// The first byte at or after `p` (before `end`) that is one of `leads` (1 to 4 bytes,
-// `table` marks the same bytes).
-const unsigned char* find_lead(const unsigned char* p, const unsigned char* end,
-                               const std::vector<unsigned char>& leads, const bool* table) {
-    if (leads.size() == 1) {
-        const void* hit = memchr(p, leads[0], static_cast<std::size_t>(end - p));
-        return hit ? static_cast<const unsigned char*>(hit) : end;
-    }
-    V16 l[4];
-    for (std::size_t i = 0; i < 4; ++i) {
-        const unsigned char b = leads[std::min(i, leads.size() - 1)];
-        for (int k = 0; k < 16; ++k) l[i][k] = b;
-    }
-    while (end - p >= 16) {
-        V16 v;
-        memcpy(&v, p, 16);
-        const auto m = (v == l[0]) | (v == l[1]) | (v == l[2]) | (v == l[3]);
-        std::uint64_t w[2];
-        memcpy(w, &m, 16);
-        if ((w[0] | w[1]) != 0) {
-            for (int k = 0; k < 16; ++k)
-                if (table[p[k]]) return p + k;
-        }
-        p += 16;
-    }
-    while (p < end && !table[*p]) ++p;
-    return p;
+// Bytes of `m` (each 0 or 0xFF) as bits, by position.
+inline unsigned hits_of(V16 m) {
+    std::uint64_t w[2];
+    memcpy(w, &m, 16);
+    if ((w[0] | w[1]) == 0) return 0;
+    unsigned bits = 0;
+    for (int k = 0; k < 16; ++k)
+        if (m[k]) bits |= 1u << k;
+    return bits;
+}
+
+V16 splat(unsigned char b) {
+    V16 v;
+    for (int k = 0; k < 16; ++k) v[k] = b;
+    return v;
+}
+
+// The 16 bytes at `p` compared with up to four bytes: 0xFF where one of them is.
+inline V16 any_of(const unsigned char* p, const V16* set) {
+    V16 v;
+    memcpy(&v, p, 16);
+    return reinterpret_cast<V16>((v == set[0]) | (v == set[1]) | (v == set[2]) | (v == set[3]));
 }
 
 }  // namespace
@@ -135,6 +130,24 @@ TextSearcher::TextSearcher(std::string_view text, bool ignore_case)
     }
     for (int b = 0; b < 256; ++b)
         if (lead_table_[b]) leads_.push_back(static_cast<unsigned char>(b));
+    // The second character's lead bytes narrow the candidates when every variant of the
+    // first one has the same length.
+    if (folded_.size() >= 2 && folded_[0] < kInvalidUnit && folded_[1] < kInvalidUnit) {
+        std::size_t len0 = encoded_length(folded_[0]);
+        bool same = true;
+        for (char32_t v : fold.variants(folded_[0])) same = same && encoded_length(v) == len0;
+        std::vector<unsigned char> second{lead_byte(folded_[1])};
+        for (char32_t v : fold.variants(folded_[1])) {
+            const unsigned char b = lead_byte(v);
+            if (std::find(second.begin(), second.end(), b) == second.end()) second.push_back(b);
+        }
+        if (same && second.size() <= 4) {
+            second_offset_ = len0;
+            for (std::size_t i = 0; i < 4; ++i) second_set_[i] = splat(second[std::min(i, second.size() - 1)]);
+        }
+    }
+    if (!leads_.empty())
+        for (std::size_t i = 0; i < 4; ++i) lead_set_[i] = splat(leads_[std::min(i, leads_.size() - 1)]);
 }
 
 std::size_t TextSearcher::match_length_at(std::string_view hay, std::size_t pos) const {
@@ -143,6 +156,11 @@ std::size_t TextSearcher::match_length_at(std::string_view hay, std::size_t pos)
     for (char32_t want : folded_) {
         if (q >= hay.size()) return 0;
         const auto c = static_cast<unsigned char>(hay[q]);
+        if (want >= kInvalidUnit) {  // a stray byte of the text matches that byte anywhere
+            if (c != want - kInvalidUnit) return 0;
+            ++q;
+            continue;
+        }
         if (c < 0x80) {
             const char32_t got = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
             if (got != want) return 0;
@@ -166,19 +184,21 @@ std::size_t TextSearcher::find(std::string_view hay, std::size_t start_limit) co
         return at < start_limit ? at : std::string_view::npos;
     }
     const auto* base = reinterpret_cast<const unsigned char*>(hay.data());
-    const unsigned char* end = base + start_limit;
-    const unsigned char* p = base;
+    std::size_t i = 0;
     if (leads_.size() <= 4) {
-        while ((p = find_lead(p, end, leads_, lead_table_)) < end) {
-            if (match_length_at(hay, static_cast<std::size_t>(p - base)) != 0)
-                return static_cast<std::size_t>(p - base);
-            ++p;
+        // 16 places per step; the second character's bytes, when known, filter too.
+        const std::size_t reach = 16 + second_offset_;
+        for (; i + 16 <= start_limit && i + reach <= hay.size(); i += 16) {
+            V16 m = any_of(base + i, lead_set_);
+            if (second_offset_ != 0) m &= any_of(base + i + second_offset_, second_set_);
+            for (unsigned bits = hits_of(m); bits != 0; bits &= bits - 1) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+                if (match_length_at(hay, at) != 0) return at;
+            }
         }
-    } else {
-        for (; p < end; ++p)
-            if (lead_table_[*p] && match_length_at(hay, static_cast<std::size_t>(p - base)) != 0)
-                return static_cast<std::size_t>(p - base);
     }
+    for (; i < start_limit; ++i)
+        if (lead_table_[base[i]] && match_length_at(hay, i) != 0) return i;
     return std::string_view::npos;
 }
 

@@ -1,7 +1,8 @@
 // Finding a text in a byte range: exact, or ignoring case for every UTF-8 letter (each
-// code point compared by its simple lower-case form; an invalid byte matches only
-// itself). The searcher scans for the possible first bytes of a match with wide
-// compares and checks the whole text only there, so it runs near memory speed.
+// code point compared by its simple lower-case form; an invalid byte of the text
+// matches only that byte, also inside a character). The searcher scans for the possible
+// first bytes of a match with wide compares and checks the whole text only there, so it
+// runs near memory speed.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +32,12 @@ private:
     std::string text_;
     bool ignore_case_;
     std::vector<char32_t> folded_;       // the text's units, lower-cased
+    using Bytes16 = unsigned char __attribute__((vector_size(16)));
     std::vector<unsigned char> leads_;   // first bytes a match can start with
     bool lead_table_[256] = {};
+    Bytes16 lead_set_[4] = {};           // the same, for wide compares (at most four)
+    Bytes16 second_set_[4] = {};         // lead bytes of the second character
+    std::size_t second_offset_ = 0;      // where the second character starts; 0: unused
     std::size_t max_bytes_ = 0;
 };
 

@@ -297,22 +297,35 @@ struct ViewDocument::State {
         }
     }
 
-    ViewRow format_cells(const std::vector<char32_t>& cells, int length) const {
+    // The cells [hoff, min(length, hoff + width)) as text, one column per cell: a wide
+    // character whose right cell is cut off or was overwritten shows as a blank, and so
+    // does a right cell without its character. Zero-width marks follow their cell.
+    ViewRow format_cells(const std::vector<char32_t>& cells, int length,
+                         const std::vector<std::u32string>* marks = nullptr) const {
         ViewRow row;
-        int col = 0;
         const int first = hoff;
         const int last = std::min(length, hoff + width);
+        bool wide_open = false;  // the cell before was the left half of a wide character
         for (int c = first; c < last; ++c) {
-            char32_t cp = cells[static_cast<std::size_t>(c)];
+            const auto at = static_cast<std::size_t>(c);
+            char32_t cp = cells[at];
             if (cp == kWideTail) {
-                if (c != first) continue;  // drawn with its character
+                if (wide_open) {
+                    wide_open = false;
+                    continue;
+                }
                 cp = U' ';
+            } else if (text::char_width(cp) == 2) {
+                wide_open = c + 1 < last && cells[at + 1] == kWideTail;
+                if (!wide_open) cp = U' ';
+            } else {
+                wide_open = false;
             }
-            if (text::char_width(cp) == 2 && c + 1 >= last) cp = U' ';
             text::append(row.text, cp);
-            col += text::char_width(cp) == 2 ? 2 : 1;
+            if (marks != nullptr && cp != U' ')
+                for (char32_t m : (*marks)[at]) text::append(row.text, m);
         }
-        row.width = text::Column(col);
+        row.width = text::Column(std::max(last - first, 0));
         return row;
     }
 
@@ -336,27 +349,11 @@ struct ViewDocument::State {
         p = r.next;
         int length = std::min(r.length, lim);
         if (r.nul_column >= 0) length = std::min(length, r.nul_column);
-        if (marks.empty()) return format_cells(cells, length);
-        // Rare: combining marks ride along with their base character.
-        ViewRow row = format_cells(cells, length);
-        row.text.clear();
-        const int last = std::min(length, hoff + width);
-        for (int c = hoff; c < last; ++c) {
-            char32_t cp = cells[static_cast<std::size_t>(c)];
-            if (cp == kWideTail) {
-                if (c != hoff) continue;
-                cp = U' ';
-            }
-            if (text::char_width(cp) == 2 && c + 1 >= last) cp = U' ';
-            text::append(row.text, cp);
-            for (char32_t m : marks[static_cast<std::size_t>(c)]) text::append(row.text, m);
-        }
-        return row;
+        return format_cells(cells, length, marks.empty() ? nullptr : &marks);
     }
 
     ViewRow hex_row(std::size_t p) const {
         const ViewSettings& s = view_settings();
-        std::string line;
         std::vector<char32_t> cells;
         auto add = [&](std::string_view ascii) {
             for (char c : ascii) cells.push_back(static_cast<unsigned char>(c));
