@@ -29,7 +29,8 @@ e2e_wait_for "72 6f 77 20 32"
 e2e_tmux resize-window -t e2e -x 120 -y 40
 e2e_wait_for "10Quit"
 start=$SECONDS
-until e2e_screen | awk 'length($0) >= 120 { found = 1 } END { exit !found }'; do
+# 40 rows: the top row, 38 hex rows, the key bar.
+until [ "$(e2e_screen | grep -cE '^[0-9a-f]{8} ')" -ge 38 ]; do
     ((SECONDS - start < 10)) || e2e_fail "the viewer was not laid out again"
     tmux_wait_tick
 done

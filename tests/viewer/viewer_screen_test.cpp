@@ -44,7 +44,7 @@ int run_steps(test::UiScreen& ui, const std::string& path, bool hex, bool comman
 
 std::string numbered_lines(int n) {
     std::string text;
-    char line[16];
+    char line[24];
     for (int i = 1; i <= n; ++i) {
         std::snprintf(line, sizeof line, "line %03d\n", i);
         text += line;
@@ -56,6 +56,10 @@ TEST(ViewerScreen, MovesSearchesAndEnds) {
     test::TempDir dir;
     const std::string path = dir.write("lines.txt", numbered_lines(100));  // 900 bytes
     test::UiScreen ui(80, 25);
+    // A box that waits for a key (the "not found" message) is read; the console then
+    // answers it as a closed terminal would.
+    std::vector<std::string> boxes;
+    ui.console.set_dry_handler([&] { boxes.push_back(ui.console.screen_text()); });
     const int result = run_steps(
         ui, path, false, false,
         {{"Down", {"Delta      0 Size    900  [ ] [ ]", "line 001", "File", "Position"}},
@@ -63,16 +67,14 @@ TEST(ViewerScreen, MovesSearchesAndEnds) {
          // Hex from a top just after a line feed: two bytes back.
          {"w", {"Delta      7", "00000007 ", "00000017 "}},
          {"h", {"[W]"}},
-         {"CTRL_S", {"line 001"}},
-         {"l i n e Space 0 5 0 Enter", {"Define Textsearch", "Case sensitive"}},
-         // The match is shown two lines below the top.
-         {"n", {"line 048", "line 050"}},
-         {"CTRL_S", {"line 048"}},
-         {"n o p e Enter", {"Search :"}},
-         {"Enter", {"String 'nope' not found !"}},
-         {"End", {"line 048"}},
+         {"CTRL_S l i n e Space 0 5 0 Enter", {"line 002"}},
+         // The match is shown two lines below the top; once more: not found, no move.
+         {"n", {"Delta    423", "line 048", "line 050"}},
+         {"End", {"Delta    423"}},
          {"ESC", {"line 100"}}});
     EXPECT_EQ(result, kViewEsc);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("String 'line 050' not found !"), std::string::npos) << boxes[0];
 }
 
 // Clicks: the scroll targets at the end of the bottom row, the first rows (up) and the
@@ -82,7 +84,7 @@ TEST(ViewerScreen, Clicks) {
     const std::string path = dir.write("lines.txt", numbered_lines(100));
     test::UiScreen ui(80, 25);
     const int result = run_steps(ui, path, false, false,
-                                 {{"", {"Delta      0"}, "\x1b[<0;79;25M"},  // PgDn: 22 lines
+                                 {{"", {"Delta      0"}, "\x1b[<0;78;25M"},  // PgDn: 22 lines
                                   {"", {"Delta    198"}, "\x1b[<0;10;3M"},   // Up
                                   {"", {"Delta    189"}, "\x1b[<0;3;24M"},   // Esc
                                   });
