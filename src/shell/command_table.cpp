@@ -197,14 +197,14 @@ constexpr Command kCommon[] = {
     // The internal editor and viewer.
     row(ch('f'), InternalEditor, R::AfterCommand, O::Editor),
     row(keys::Alt('f'), InternalEditorSelected, R::AfterCommand, O::Editor),
-    row(ch('z'), View, R::ByCommand),  // nothing, or the screen after a resize
+    row(ch('z'), View, R::Screen),
     row(keys::Alt('z'), ViewSelected, R::None, O::Viewer),
-    row(ch('h'), Hexview, R::ByCommand),
+    row(ch('h'), Hexview, R::Screen),
     row(ch('*'), Autoview, R::None, O::Viewer),
     row(mc::Autoview, Autoview, R::None, O::Viewer),
-    row(ch('i'), TextSearch, R::Resort),
-    row(keys::Alt('i'), TextSearchSelected, R::Resort),
-    pair(mc::TextSearch, TextSearch, TextSearchSelected, R::Resort),
+    row(ch('i'), TextSearch, R::Screen),  // the viewer may have shown a match
+    row(keys::Alt('i'), TextSearchSelected, R::Screen),
+    pair(mc::TextSearch, TextSearch, TextSearchSelected, R::Screen),
     // Archives.
     row(keys::Alt('o'), OpenArchive, R::ReRead, O::Archives),
     row(mc::OpenArchive, OpenArchive, R::ReRead, O::Archives),

@@ -1,7 +1,6 @@
 // The viewer's commands in the panels: "z" (F3 in the COMMANDER layout) views the file
 // under the cursor, "h" views it as a hex dump; "i" searches the file under the cursor
 // for a text and ALT_I the selected files, showing each match with its answers.
-#include "platform/screen.h"
 #include "ui/message_box.h"
 #include "shell/batch_driver.h"
 #include "shell/command_registry.h"
@@ -15,15 +14,13 @@ Refresh view(CommandContext& ctx, const Command& c, KeyCode) {
     Panel& p = ctx.active();
     const EntryNode* node = p.cursor_node();
     if (!node || node->is_placeholder() || node->is_directory()) return Refresh::None;
-    Screen& s = screen();
-    const int columns = s.columns(), rows = s.rows();
     const int result = viewer::view_file(entry_path(p, *node), c.id == CommandId::Hexview,
                                          ctx.keys() == KeyLayout::Commander);
     // "e" in the viewer hands the file to the editor, which is not there yet.
     if (result == 'e' || result == 'E') ctx.tell(kNotAvailableText);
-    // The viewer's windows give back what they covered, unless the terminal changed size
-    // meanwhile: then the panels are laid out again.
-    return s.columns() != columns || s.rows() != rows ? Refresh::Screen : Refresh::None;
+    // The table lays the panels out again: a resize inside the viewer (even one back to
+    // the old size) leaves nothing of the panels under its windows.
+    return Refresh::None;
 }
 
 // The editor answer of a match: the editor is not there yet.

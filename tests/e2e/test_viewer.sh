@@ -35,8 +35,16 @@ until [ "$(e2e_screen | grep -cE '^[0-9a-f]{8} ')" -ge 38 ]; do
     tmux_wait_tick
 done
 
+# Back to the first size before leaving: the panels must still be drawn again.
+e2e_tmux resize-window -t e2e -x 100 -y 30
+start=$SECONDS
+until [ "$(e2e_screen | grep -cE '^[0-9a-f]{8} ')" -le 28 ]; do
+    ((SECONDS - start < 10)) || e2e_fail "the viewer was not laid out at the first size again"
+    tmux_wait_tick
+done
 e2e_keys Escape
 e2e_wait_for "1Help   2Menue  3View"
+e2e_wait_for "report.txt"
 e2e_screen | grep -qF "72 6f 77" && e2e_fail "hex rows left on the panels"
 e2e_keys F10
 e2e_wait_for "Exit Vormix ?"
