@@ -98,6 +98,9 @@ public:
     virtual bool tree_focus() const = 0;
     virtual void set_tree_focus(bool focus) = 0;
     virtual void show_user_screen(bool shown) = 0;
+    // The autoview window: the file under the cursor shown over the other list.
+    virtual bool autoview() const = 0;
+    virtual void set_autoview(bool shown) = 0;
     // Runs a code as if it had been typed (the choice of a small menu).
     virtual void run_code(KeyCode code) = 0;
     // A further screen on these directories; its outcome decides what this one does.

@@ -200,8 +200,8 @@ constexpr Command kCommon[] = {
     row(ch('z'), View, R::Screen),
     row(keys::Alt('z'), ViewSelected, R::None, O::Viewer),
     row(ch('h'), Hexview, R::Screen),
-    row(ch('*'), Autoview, R::None, O::Viewer),
-    row(mc::Autoview, Autoview, R::None, O::Viewer),
+    row(ch('*'), Autoview, R::Redraw),
+    row(mc::Autoview, Autoview, R::Redraw),
     row(ch('i'), TextSearch, R::Screen),  // the viewer may have shown a match
     row(keys::Alt('i'), TextSearchSelected, R::Screen),
     pair(mc::TextSearch, TextSearch, TextSearchSelected, R::Screen),

@@ -50,6 +50,7 @@
 #include "ui/message_box.h"
 #include "ui/pulldown.h"
 #include "ui/window.h"
+#include "viewer/viewer_screen.h"
 
 namespace vx {
 
@@ -141,6 +142,8 @@ public:
     bool tree_focus() const override { return tree_focus_; }
     void set_tree_focus(bool focus) override { tree_focus_ = focus; }
     void show_user_screen(bool shown) override;
+    bool autoview() const override { return autoview_; }
+    void set_autoview(bool shown) override { autoview_ = shown; }
     void run_code(KeyCode code) override;
     Refresh open_nested(const std::string& first_dir, const std::string& second_dir) override;
     void leave(int outcome) override { ModalLoop::leave(outcome); }
@@ -165,6 +168,8 @@ private:
     void draw_all();
     Window* counters_window(const Panel& p) const;
     void show_state_windows();
+    bool autoview_shown() const { return autoview_ && two_lists(); }
+    void draw_autoview(Panel& other);
     std::string command_prompt() {
         return shortenLeft(active().path, std::max(screen().columns() / 2, 10));
     }
@@ -182,6 +187,7 @@ private:
     std::array<WindowSlot, 2> panel_slots_;
     WindowSlot info_slot_, command_slot_, key_bar_slot_, tree_slot_;
     bool tree_focus_ = false;  // the tree beside the list reads the keys
+    bool autoview_ = false;    // the file under the cursor is shown over the other list
     std::array<bool, 2> state_drawn_{};  // a panel's State window is on the screen
     LoopMemory memory_;
     CommandLineState line_;
@@ -339,6 +345,7 @@ void FileLoop::draw_command_line() {
 void FileLoop::draw_list(int i) {
     Panel& p = *panels_[i];
     if (!p.window) return;
+    if (i != active_ && autoview_shown()) return draw_autoview(p);
     draw_panel(p, nullptr, view_);
     if (i != active_) draw_cursor_line(i, false);
     // The directory stands in the top frame line, over whatever the last one left there.
@@ -351,6 +358,19 @@ void FileLoop::draw_list(int i) {
         draw_counter_labels(counters, p, view_);
         draw_counters(counters, p.cursor_node(), p, view_);
     }
+}
+
+// The autoview window over the other list: the file under the active list's cursor,
+// its path in the frame; a directory leaves it empty.
+void FileLoop::draw_autoview(Panel& other) {
+    const EntryNode* node = active().cursor_node();
+    const bool file = node && !node->is_placeholder() && !node->is_directory();
+    const std::string path = file ? entry_path(active(), *node) : std::string();
+    setFrameStyle(other.window, FrameDouble);
+    viewer::draw_quick_view(other.window, path);
+    selectWindow(other.window);
+    const std::string title = " " + shortenLeft(file ? path : active().path, std::max(other.width - 6, 4)) + " ";
+    writeField(title, 3, 0, text::display_width(title) - 1, FieldFrameColour);
 }
 
 // The information column beside a single list, else the panel's own bottom rows.
@@ -618,6 +638,7 @@ void FileLoop::move(CursorMove m) {
     draw_cursor_line(active_, true);
     draw_counters(counters_window(p), p.cursor_node(), p, view_);
     if (keys_ != KeyLayout::Commander) draw_command_line();
+    if (autoview_shown()) draw_list(1 - active_);
     screen().end_hold(1);
     screen().flush_screen();
 }

@@ -69,11 +69,18 @@ Refresh text_search_selected(CommandContext& ctx, const Command&, KeyCode) {
     return Refresh::None;
 }
 
+// "*": the autoview window over the other list, or the list again.
+Refresh autoview(CommandContext& ctx, const Command&, KeyCode) {
+    ctx.set_autoview(!ctx.autoview());
+    return Refresh::None;
+}
+
 }  // namespace
 
 void register_view_commands(CommandRegistry& r) {
     r.add(CommandId::View, view);
     r.add(CommandId::Hexview, view);
+    r.add(CommandId::Autoview, autoview);
     r.add(CommandId::TextSearch, text_search);
     r.add(CommandId::TextSearchSelected, text_search_selected);
 }

@@ -193,22 +193,22 @@ void ViewerScreen::draw_status() {
     selectWindow(status);
     const int width = status->width;
     if (commander_) {
-        writeField(line, 1, 1, width, FieldPad);
+        writeField(line, 1, 1, width - 1, FieldPad);
         selectWindow(bottom_.get());
         printHotText(1, 1, kCommanderKeyBar, bottom_->width, 1);
         return;
     }
     // The last four columns are the scroll targets: up, down, top, end.
-    writeField(line, 1, 1, std::max(width - 4, 1), FieldPad);
-    writeField("\x1e\x1f\xdf\xdc", width - 3, 1, 4, 0);
+    writeField(line, 1, 1, std::max(width - 5, 0), FieldPad);
+    writeField("\x1e\x1f\xdf\xdc", width - 3, 1, 3, 0);
     // The top row: the menu bar, then "(" date time attributes ")".
     selectWindow(top_.get());
     const std::uint16_t d = info_.dos_date, t = info_.dos_time;
     char when[64];
     std::snprintf(when, sizeof when, "(%2.2d.%02d.%4d %2.2d:%02d %s)", d & 0x1F, (d >> 5) & 0x0F,
                   1980 + (d >> 9), t >> 11, (t >> 5) & 0x3F, attribute_letters(info_.attr).c_str());
-    writeField("\xfe", 1, 1, 1, 0);
-    if (width > 44) writeField(when, 22, 1, 23, 0);
+    writeField("\xfe", 1, 1, 0, 0);
+    if (width > 44) writeField(when, 22, 1, 22, 0);
 }
 
 void ViewerScreen::draw_rows() {
@@ -218,7 +218,7 @@ void ViewerScreen::draw_rows() {
     for (int y = 0; y < w->height; ++y) {
         const std::string& text = y < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(y)].text
                                                                   : std::string();
-        writeField(text, 1, y + 1, w->width, FieldPad);
+        writeField(text, 1, y + 1, w->width - 1, FieldPad);
     }
 }
 
@@ -357,6 +357,28 @@ bool define_text_search() {
 void reset_viewer_state() {
     search_text().clear();
     view_settings() = ViewSettings();
+}
+
+void draw_quick_view(Window* w, const std::string& path) {
+    if (!w) return;
+    Window* before = currentWindow();
+    selectWindow(w);
+    const int rows = w->framed() ? w->height - 2 : w->height;
+    const int width = w->framed() ? w->width - 2 : w->width;
+    std::vector<ViewRow> shown;
+    int error = 0;
+    if (!path.empty() && rows > 0 && width > 0) {
+        if (std::unique_ptr<ViewDocument> doc = ViewDocument::open(path, error)) {
+            doc->set_area(rows, width);
+            shown = doc->rows();
+        }
+    }
+    for (int y = 0; y < rows; ++y) {
+        const std::string& text =
+            y < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(y)].text : std::string();
+        writeField(text, 1, y + 1, width - 1, FieldPad);
+    }
+    selectWindow(before);
 }
 
 int view_file_find(const std::string& path, const std::string& text, bool show, bool commander) {

@@ -5,6 +5,10 @@
 #include <functional>
 #include <string>
 
+namespace vx {
+struct Window;
+}
+
 namespace vx::viewer {
 
 // What ended the viewer.
@@ -18,6 +22,10 @@ inline constexpr int kViewFound = 33;      // file-find: found, not shown
 // Shows `path` on the full screen, in hex when `hex`; `commander` selects the COMMANDER
 // key layout (status line on top, function-key bar, translated function keys).
 int view_file(const std::string& path, bool hex, bool commander);
+
+// The quick view: the start of `path` drawn once into the interior of window `w` (a
+// panel's window); an empty path, or a file that cannot be opened, leaves it blank.
+void draw_quick_view(Window* w, const std::string& path);
 
 // File-find mode: searches `path` from its start for `text` (the case setting in force);
 // 0 when it is not there, kViewFound when it is and `show` is false; otherwise the

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The viewer in a real terminal: F3 on a file in the COMMANDER layout shows it, F7 finds a
+# The viewer in a real terminal: Ctrl-Q shows the cursor file over the other list and
+# hides it again; F3 on a file in the COMMANDER layout shows it, F7 finds a
 # text further down, F4 shows the hex dump, Esc gives the panels back; a resize while the
 # viewer runs lays it out again, and the panels follow once it ends.
 BIN=$1
@@ -12,6 +13,17 @@ e2e_start 100 30 "$BIN" /NC "$work"
 e2e_wait_for "1Help   2Menue  3View"
 e2e_keys Down
 e2e_wait_for "report.txt"
+
+# Ctrl-Q: the autoview window shows the file over the other list, and goes again.
+e2e_keys C-q
+e2e_wait_for "row 001 of the report"
+e2e_keys C-q
+start=$SECONDS
+while e2e_screen | grep -qF "row 001 of the report"; do
+    ((SECONDS - start < 10)) || e2e_fail "the autoview window stayed"
+    tmux_wait_tick
+done
+
 e2e_keys F3
 e2e_wait_for "Delta      0 Size   6600"
 e2e_wait_for "row 001 of the report"

@@ -48,7 +48,7 @@ TEST(CommandTable, PendingCodesByOwner) {
           mc::BuildFile, ch('p'), keys::Alt('p'), mc::Print}},
         {Owner::Editor, {ch('f'), keys::Alt('f')}},
         {Owner::Viewer,
-         {keys::Alt('z'), ch('*'), mc::Autoview}},
+         {keys::Alt('z')}},
         {Owner::Archives,
          {keys::Alt('o'), mc::OpenArchive, keys::AltF(5), mc::CompressFiles, keys::AltF(6),
           mc::DecompressFiles}},
@@ -160,7 +160,7 @@ TEST(CommandTable, TranslatedKeysReachTheirOwner) {
         {keys::F(4), none, Owner::Editor},         {keys::AltF(7), none, Owner::FileTools},
         {keys::CtrlF(9), none, Owner::FileTools},  {keys::AltF(3), none, Owner::Exec},
         {keys::AltF(4), none, Owner::Exec},        {keys::F(5), user_keys, Owner::Exec},
-        {keys::F(10), user_keys, Owner::Exec},     {keys::Ctrl('q'), none, Owner::Viewer},
+        {keys::F(10), user_keys, Owner::Exec},     {keys::Ctrl('q'), none, std::nullopt},
     };
     for (const Case& c : cases) {
         const KeyCode code = translate(KeyLayout::Commander, c.key, c.ctx);
