@@ -198,7 +198,7 @@ constexpr Command kCommon[] = {
     row(ch('f'), InternalEditor, R::AfterCommand, O::Editor),
     row(keys::Alt('f'), InternalEditorSelected, R::AfterCommand, O::Editor),
     row(ch('z'), View, R::Screen),
-    row(keys::Alt('z'), ViewSelected, R::None, O::Viewer),
+    row(keys::Alt('z'), ViewSelected, R::Screen),
     row(ch('h'), Hexview, R::Screen),
     row(ch('*'), Autoview, R::Redraw),
     row(mc::Autoview, Autoview, R::Redraw),

@@ -69,6 +69,22 @@ Refresh text_search_selected(CommandContext& ctx, const Command&, KeyCode) {
     return Refresh::None;
 }
 
+// ALT_Z: every selected file in the viewer, one after the other.
+Refresh view_selected(CommandContext& ctx, const Command&, KeyCode) {
+    BatchOperation op;
+    op.number = 18;
+    op.verb = "View ";
+    op.directories = false;
+    op.ask_confirmation = false;
+    op.step = [&](const std::string& path, EntryNode&, bool, const BatchWindows&) {
+        const int result = viewer::view_file(path, false, ctx.keys() == KeyLayout::Commander);
+        if (result == 'e' || result == 'E') ctx.tell(kNotAvailableText);
+        return BatchStep::Done;
+    };
+    run_batch(ctx.active(), op);
+    return Refresh::None;
+}
+
 // "*": the autoview window over the other list, or the list again.
 Refresh autoview(CommandContext& ctx, const Command&, KeyCode) {
     ctx.set_autoview(!ctx.autoview());
@@ -80,6 +96,7 @@ Refresh autoview(CommandContext& ctx, const Command&, KeyCode) {
 void register_view_commands(CommandRegistry& r) {
     r.add(CommandId::View, view);
     r.add(CommandId::Hexview, view);
+    r.add(CommandId::ViewSelected, view_selected);
     r.add(CommandId::Autoview, autoview);
     r.add(CommandId::TextSearch, text_search);
     r.add(CommandId::TextSearchSelected, text_search_selected);

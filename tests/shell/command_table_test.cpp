@@ -47,8 +47,6 @@ TEST(CommandTable, PendingCodesByOwner) {
           keys::Alt('5'), keys::Alt('6'), mc::CompareDirs, mc::CompareDirsBinary, mc::SplitFile,
           mc::BuildFile, ch('p'), keys::Alt('p'), mc::Print}},
         {Owner::Editor, {ch('f'), keys::Alt('f')}},
-        {Owner::Viewer,
-         {keys::Alt('z')}},
         {Owner::Archives,
          {keys::Alt('o'), mc::OpenArchive, keys::AltF(5), mc::CompressFiles, keys::AltF(6),
           mc::DecompressFiles}},
