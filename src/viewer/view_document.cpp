@@ -206,6 +206,13 @@ struct ViewDocument::State {
             std::size_t s = e;
             while (s > 0 && !is_line_end(buf[s - 1])) --s;
             if (s == 0) reached_start = true;
+            if (s == 0 && block_offset > 0 && e == q) {
+                // A line longer than the block: its start is not here, so its rows are
+                // counted back from the top in full rows.
+                const std::size_t back = static_cast<std::size_t>(n) * static_cast<std::size_t>(limit());
+                q = q > back ? q - back : 0;
+                break;
+            }
             starts.clear();
             for (std::size_t r = s; r < q;) {
                 starts.push_back(r);
