@@ -95,10 +95,10 @@ struct ViewDocument::State {
     }
 
     // One row's walk from `p`: calls place(column, code point, width) for each character
-    // it shows and back() for a backspace; returns the end of the row's bytes and the
-    // start of the next row.
+    // it shows (width 0: a mark on the cell before); returns where the next row starts.
+    // The row ends at CR or LF (stepped over, CR LF as a pair), at the block end, or when
+    // the next character does not fit in the line limit (wrap: the area's width).
     struct RowEnd {
-        std::size_t end;
         std::size_t next;
         int nul_column;  // where a text file's row stops being drawn (-1: not cut)
         int length;      // the columns formatted
@@ -161,7 +161,6 @@ struct ViewDocument::State {
             p += len;
             if (col >= lim) full = true;
         }
-        const std::size_t end = p;
         // Step over the line end: CR LF as a pair, a single CR or LF alone.
         if (p < block_end && buf[p] == '\r') {
             ++p;
@@ -169,7 +168,7 @@ struct ViewDocument::State {
         } else if (p < block_end && buf[p] == '\n') {
             ++p;
         }
-        return {end, p, nul_column, col};
+        return {p, nul_column, col};
     }
 
     std::size_t next_row(std::size_t p) const {
