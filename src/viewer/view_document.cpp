@@ -524,7 +524,11 @@ SearchResult ViewDocument::search(std::string_view text, bool ignore_case, std::
     const TextSearcher searcher(text, ignore_case);
     if (searcher.empty()) return result;
     const std::size_t carry = searcher.max_match_bytes() - 1;
-    std::vector<char> chunk(kSearchChunk + carry);
+    // A small file needs no full-sized step (the text search runs over many files).
+    const std::uint64_t left = s_->size > from ? s_->size - from : 0;
+    const std::size_t step = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(left, 4096, kSearchChunk));
+    std::vector<char> chunk(step + carry);
     std::uint64_t pos = from;
     std::uint64_t searched = 0;
     while (true) {
