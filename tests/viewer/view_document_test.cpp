@@ -306,6 +306,16 @@ TEST_F(ViewDocumentTest, AFileShrunkWhileShownIsReadAgain) {
     EXPECT_EQ(doc->delta(), 0u);
     EXPECT_EQ(texts(*doc)[0], "row 00000");
     EXPECT_EQ(doc->last_read_error(), 0);
+
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "appended\n", 9), 9);
+        ::close(fd);
+    }
+    EXPECT_TRUE(doc->reload_if_changed());
+    EXPECT_EQ(doc->size(), 39u);
+    EXPECT_EQ(texts(*doc)[3], "appended");
 }
 
 TEST_F(ViewDocumentTest, SearchFindsExactAndCaseFoldedMatches) {
