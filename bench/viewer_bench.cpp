@@ -33,7 +33,7 @@ long peak_rss_kib() {
 }
 
 void verdict(const char* what, const char* goal, double measured, bool pass, const char* unit) {
-    std::printf("  %-38s goal=%s measured=%.3f%s %s\n", what, goal, measured, unit,
+    std::printf("  %-38s goal=%s measured=%.4f%s %s\n", what, goal, measured, unit,
                 pass ? "PASS" : "FAIL");
 }
 

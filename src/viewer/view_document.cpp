@@ -95,10 +95,10 @@ struct ViewDocument::State {
     }
 
     // One row's walk from `p`: calls place(column, code point, width) for each character
-    // it shows and back() for a backspace; returns the end of the row's bytes and the
-    // start of the next row.
+    // it shows (width 0: a mark on the cell before); returns where the next row starts.
+    // The row ends at CR or LF (stepped over, CR LF as a pair), at the block end, or when
+    // the next character does not fit in the line limit (wrap: the area's width).
     struct RowEnd {
-        std::size_t end;
         std::size_t next;
         int nul_column;  // where a text file's row stops being drawn (-1: not cut)
         int length;      // the columns formatted
@@ -161,7 +161,6 @@ struct ViewDocument::State {
             p += len;
             if (col >= lim) full = true;
         }
-        const std::size_t end = p;
         // Step over the line end: CR LF as a pair, a single CR or LF alone.
         if (p < block_end && buf[p] == '\r') {
             ++p;
@@ -169,7 +168,7 @@ struct ViewDocument::State {
         } else if (p < block_end && buf[p] == '\n') {
             ++p;
         }
-        return {end, p, nul_column, col};
+        return {p, nul_column, col};
     }
 
     std::size_t next_row(std::size_t p) const {
@@ -206,6 +205,13 @@ struct ViewDocument::State {
             std::size_t s = e;
             while (s > 0 && !is_line_end(buf[s - 1])) --s;
             if (s == 0) reached_start = true;
+            if (s == 0 && block_offset > 0 && e == q) {
+                // A line longer than the block: its start is not here, so its rows are
+                // counted back from the top in full rows.
+                const std::size_t back = static_cast<std::size_t>(n) * static_cast<std::size_t>(limit());
+                q = q > back ? q - back : 0;
+                break;
+            }
             starts.clear();
             for (std::size_t r = s; r < q;) {
                 starts.push_back(r);
@@ -518,7 +524,11 @@ SearchResult ViewDocument::search(std::string_view text, bool ignore_case, std::
     const TextSearcher searcher(text, ignore_case);
     if (searcher.empty()) return result;
     const std::size_t carry = searcher.max_match_bytes() - 1;
-    std::vector<char> chunk(kSearchChunk + carry);
+    // A small file needs no full-sized step (the text search runs over many files).
+    const std::uint64_t left = s_->size > from ? s_->size - from : 0;
+    const std::size_t step = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(left, 4096, kSearchChunk));
+    std::vector<char> chunk(step + carry);
     std::uint64_t pos = from;
     std::uint64_t searched = 0;
     while (true) {

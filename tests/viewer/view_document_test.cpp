@@ -181,6 +181,25 @@ TEST_F(ViewDocumentTest, MovesAcrossBlocksKeepExactOffsets) {
     EXPECT_EQ(doc->delta(), 0u);
 }
 
+// One line far longer than a block: its rows stay 498 bytes apart going down and up.
+TEST_F(ViewDocumentTest, ALineLongerThanABlockMovesByWholeRows) {
+    auto doc = open_text(std::string(200000, 'x') + "\nend\n", 6, 80);
+    ASSERT_TRUE(doc);
+    for (int i = 1; i <= 60; ++i) {
+        doc->page_down();
+        ASSERT_EQ(doc->delta(), 498u * 5 * i) << "page " << i;
+    }
+    for (int i = 1; i <= 300; ++i) {
+        doc->line_up();
+        ASSERT_EQ(doc->delta(), 498u * (300 - i)) << "up " << i;
+    }
+    doc->end();
+    EXPECT_EQ(texts(*doc)[4], "end");
+    const std::uint64_t end_delta = doc->delta();
+    doc->page_up();
+    EXPECT_EQ(doc->delta(), end_delta - 498 * 5);
+}
+
 TEST_F(ViewDocumentTest, HexRowsOfATwentyByteFile) {
     auto doc = open_text("ABCDEFGHIJKLMNOPQRST", 4);
     ASSERT_TRUE(doc);
@@ -287,6 +306,16 @@ TEST_F(ViewDocumentTest, AFileShrunkWhileShownIsReadAgain) {
     EXPECT_EQ(doc->delta(), 0u);
     EXPECT_EQ(texts(*doc)[0], "row 00000");
     EXPECT_EQ(doc->last_read_error(), 0);
+
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "appended\n", 9), 9);
+        ::close(fd);
+    }
+    EXPECT_TRUE(doc->reload_if_changed());
+    EXPECT_EQ(doc->size(), 39u);
+    EXPECT_EQ(texts(*doc)[3], "appended");
 }
 
 TEST_F(ViewDocumentTest, SearchFindsExactAndCaseFoldedMatches) {
