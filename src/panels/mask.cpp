@@ -1,44 +1,13 @@
-// Mask parsing and matching. Case folding uses the C.UTF-8 locale's Unicode tables
-// explicitly, so matching does not depend on the locale the program runs under.
+// Mask parsing and matching, with case folded by code point (text/case_fold.h).
 #include "panels/mask.h"
 
-#include <locale.h>
-#include <wctype.h>
+#include "text/case_fold.h"
 
 namespace vx {
-namespace {
-
-// The Unicode lower-case table of glibc, loaded once; without it only ASCII folds.
-class FoldLocale {
-public:
-    FoldLocale() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {}
-    ~FoldLocale() {
-        if (locale_ != locale_t{}) freelocale(locale_);
-    }
-    FoldLocale(const FoldLocale&) = delete;
-    FoldLocale& operator=(const FoldLocale&) = delete;
-
-    char32_t lower(char32_t cp) const {
-        if (cp < 0x80) return (cp >= U'A' && cp <= U'Z') ? cp + (U'a' - U'A') : cp;
-        if (cp >= kInvalidByteUnit || locale_ == locale_t{}) return cp;
-        return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale_));
-    }
-
-private:
-    locale_t locale_;
-};
-
-const FoldLocale& fold_locale() {
-    static const FoldLocale instance;
-    return instance;
-}
-
-}  // namespace
 
 GlobText fold_units(std::string_view bytes) {
     GlobText units = glob_units(bytes);
-    const FoldLocale& fold = fold_locale();
-    for (char32_t& u : units) u = fold.lower(u);
+    for (char32_t& u : units) u = text::lower_case(u);
     return units;
 }
 

@@ -3,15 +3,14 @@
 // bytes per compare, and fold only at the candidates.
 #include "viewer/text_search.h"
 
-#include <locale.h>
 #include <string.h>
-#include <wctype.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
+#include "text/case_fold.h"
 #include "text/utf8.h"
 
 namespace vx::viewer {
@@ -22,18 +21,11 @@ constexpr char32_t kInvalidUnit = 0x110000;
 
 class FoldTables {
 public:
-    FoldTables() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {}
-    ~FoldTables() {
-        if (locale_ != locale_t{}) freelocale(locale_);
-    }
+    FoldTables() = default;
     FoldTables(const FoldTables&) = delete;
     FoldTables& operator=(const FoldTables&) = delete;
 
-    char32_t lower(char32_t cp) const {
-        if (cp < 0x80) return (cp >= U'A' && cp <= U'Z') ? cp + (U'a' - U'A') : cp;
-        if (cp >= kInvalidUnit || locale_ == locale_t{}) return cp;
-        return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale_));
-    }
+    char32_t lower(char32_t cp) const { return text::lower_case(cp); }
 
     // Every code point whose lower-case form is `folded` (built once, on first use).
     std::vector<char32_t> variants(char32_t folded) const {
@@ -52,7 +44,6 @@ public:
     }
 
 private:
-    locale_t locale_;
     mutable std::once_flag once_;
     mutable std::unordered_map<char32_t, std::vector<char32_t>> inverse_;
 };

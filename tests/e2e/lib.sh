@@ -79,3 +79,14 @@ e2e_wait_exit() {
 
 # A short pause between polls of the screen (polling, not a fixed wait for a screen).
 tmux_wait_tick() { sleep 0.05; }
+
+# e2e_exit_vormix KEY: KEY (Escape or F10) asks "Exit Vormix ?", Yes ends the program,
+# which must exit with 0.
+e2e_exit_vormix() {
+    e2e_keys "$1"
+    e2e_wait_for "Exit Vormix ?"
+    e2e_keys y
+    local code
+    code=$(e2e_wait_exit 10)
+    [ "$code" = 0 ] || e2e_fail "exit code $code"
+}

@@ -42,9 +42,5 @@ e2e_keys -l '+-*'
 e2e_wait_for "$work>+-*"
 e2e_screen | grep -qF "SELECT:          3" || e2e_fail "typed characters changed the selection"
 
-e2e_keys F10
-e2e_wait_for "Exit Vormix ?"
-e2e_keys y
-code=$(e2e_wait_exit 10)
-[ "$code" = 0 ] || e2e_fail "exit code $code"
+e2e_exit_vormix F10
 echo "PASS"

@@ -36,9 +36,5 @@ done
 [ "$(cat "$work/dst/data/x3")" = future ] || e2e_fail "Only new replaced the newer x3"
 ls -A "$work/dst/data" | grep -q '\.vx-' && e2e_fail "a temporary file was left"
 
-e2e_keys Escape
-e2e_wait_for "Exit Vormix ?"
-e2e_keys y
-code=$(e2e_wait_exit 10)
-[ "$code" = 0 ] || e2e_fail "exit code $code"
+e2e_exit_vormix Escape
 echo "PASS"

@@ -64,9 +64,5 @@ e2e_keys y
 wait_gone "$work/src/c.txt"
 [ -f "$work/dst/a.txt" ] || e2e_fail "the delete took another file"
 
-e2e_keys F10
-e2e_wait_for "Exit Vormix ?"
-e2e_keys y
-code=$(e2e_wait_exit 10)
-[ "$code" = 0 ] || e2e_fail "exit code $code"
+e2e_exit_vormix F10
 echo "PASS"

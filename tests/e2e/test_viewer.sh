@@ -58,9 +58,5 @@ e2e_keys Escape
 e2e_wait_for "1Help   2Menue  3View"
 e2e_wait_for "report.txt"
 e2e_screen | grep -qF "72 6f 77" && e2e_fail "hex rows left on the panels"
-e2e_keys F10
-e2e_wait_for "Exit Vormix ?"
-e2e_keys y
-code=$(e2e_wait_exit 10)
-[ "$code" = 0 ] || e2e_fail "exit code $code"
+e2e_exit_vormix F10
 echo "PASS"
