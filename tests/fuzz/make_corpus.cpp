@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/key_notation.h"
 #include "config/last_dirs.h"
 #include "config/setup_file.h"
 #include "config/setup_record.h"
@@ -110,25 +111,7 @@ std::string encode(const Script& s) {
     return data;
 }
 
-// The key table's byte notation: \e = ESC, \xNN, \\ = backslash.
-std::string unescape(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-        } else if (s[i + 1] == 'e') {
-            out += '\x1b';
-            ++i;
-        } else if (s[i + 1] == 'x' && i + 3 < s.size()) {
-            out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
-            i += 3;
-        } else {
-            out += s[i + 1];
-            ++i;
-        }
-    }
-    return out;
-}
+using vx::test::unescape;
 
 void key_decoder_seeds(const fs::path& fixtures, const fs::path& dir) {
     // Every terminal of the measured table: its rows one read each, a few ms apart, and

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/key_notation.h"
 #include "platform/key_decoder.h"
 #include "test_support.h"
 
@@ -22,25 +23,7 @@ using Events = std::vector<std::string>;
 const Clock::time_point T0 = Clock::time_point{} + 1h;
 constexpr auto kLongAfter = 10s;  // past every timer of the decoder
 
-// The fixture's byte notation: \e = ESC, \xNN, \\ = backslash.
-std::string unescape(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-        } else if (s[i + 1] == 'e') {
-            out += '\x1b';
-            ++i;
-        } else if (s[i + 1] == 'x' && i + 3 < s.size()) {
-            out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
-            i += 3;
-        } else {
-            out += s[i + 1];
-            ++i;
-        }
-    }
-    return out;
-}
+using test::unescape;
 
 std::string escape(std::string_view s) {
     std::string out;
