@@ -1,6 +1,7 @@
 // The viewer's commands in the panels: "z" (F3 in the COMMANDER layout) views the file
 // under the cursor, "h" views it as a hex dump; "i" searches the file under the cursor
 // for a text and ALT_I the selected files, showing each match with its answers.
+#include "editor/open_editor.h"
 #include "ui/message_box.h"
 #include "shell/batch_driver.h"
 #include "shell/command_registry.h"
@@ -16,15 +17,18 @@ Refresh view(CommandContext& ctx, const Command& c, KeyCode) {
     if (!node || node->is_placeholder() || node->is_directory()) return Refresh::None;
     const int result = viewer::view_file(entry_path(p, *node), c.id == CommandId::Hexview,
                                          ctx.keys() == KeyLayout::Commander);
-    // "e" in the viewer hands the file to the editor, which is not there yet.
-    if (result == 'e' || result == 'E') ctx.tell(kNotAvailableText);
+    // "E" in the viewer hands the file to the editor.
+    if (result == 'e' || result == 'E') editor::open_editor(entry_path(p, *node));
     // The table lays the panels out again: a resize inside the viewer (even one back to
     // the old size) leaves nothing of the panels under its windows.
     return Refresh::None;
 }
 
-// The editor answer of a match: the editor is not there yet.
-void edit_match(CommandContext& ctx) { ctx.tell(kNotAvailableText); }
+// The editor answer of a match: the file opens with the search run once more (CTRL_F)
+// from its start, so the cursor lands on the match.
+void edit_match(CommandContext&, const std::string& path) {
+    editor::open_editor(path, keys::Ctrl('f'), false);
+}
 
 // "i": the search text, then the file under the cursor.
 Refresh text_search(CommandContext& ctx, const Command&, KeyCode) {
@@ -34,7 +38,7 @@ Refresh text_search(CommandContext& ctx, const Command&, KeyCode) {
     if (!viewer::define_text_search() || viewer::search_text().empty()) return Refresh::None;
     const std::string text = viewer::search_text();
     const int answer = viewer::find_and_show(entry_path(p, *node), text, true, ctx.keys() == KeyLayout::Commander,
-                                             [&](const std::string&) { edit_match(ctx); });
+                                             [&](const std::string& path) { edit_match(ctx, path); });
     if (answer == viewer::kFindNone) showMessagef("String '%s' not found ! ", text.c_str());
     return Refresh::None;
 }
@@ -51,7 +55,7 @@ Refresh text_search_selected(CommandContext& ctx, const Command&, KeyCode) {
     op.step = [&](const std::string& path, EntryNode& entry, bool confirm, const BatchWindows&) {
         const int answer = viewer::find_and_show(path, viewer::search_text(), show,
                                                  ctx.keys() == KeyLayout::Commander,
-                                                 [&](const std::string&) { edit_match(ctx); });
+                                                 [&](const std::string& path) { edit_match(ctx, path); });
         if (answer == viewer::kFindAbort) return BatchStep::Stop;
         if (answer == viewer::kFindSearchOnly) show = false;
         const BatchStep step = answer == viewer::kFindNone ? BatchStep::Deselect : BatchStep::Done;

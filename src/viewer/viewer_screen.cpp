@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/search_state.h"
 #include "config/setup_file.h"
 #include "platform/file_services.h"
 #include "platform/key_reader.h"
@@ -324,10 +325,7 @@ void ViewerScreen::dispatch(KeyCode key) {
 
 }  // namespace
 
-std::string& search_text() {
-    static std::string text;
-    return text;
-}
+std::string& search_text() { return editor::shared_search_text(); }
 
 // " Define Textsearch ": the text (160 characters) and whether case matters.
 bool define_text_search() {
