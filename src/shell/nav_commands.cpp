@@ -23,6 +23,7 @@
 #include "ui/input_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
+#include "viewer/viewer_screen.h"
 
 namespace vx {
 
@@ -51,6 +52,21 @@ void enter(CommandContext& ctx) {
     toggle_and_advance(ctx);
 }
 
+// Tab with the autoview window open: on a file the keys go to the view inside that window
+// until a key leaves it; that key is then carried out here (Esc leaves with the code of
+// "*", which closes the window; Enter with the code of Down). No value: the cursor is not
+// on a file, and Tab changes lists as usual.
+std::optional<Refresh> into_autoview(CommandContext& ctx) {
+    const EntryNode* node = ctx.active().cursor_node();
+    Panel* other = ctx.list(1 - ctx.active_index());
+    if (!node || node->is_placeholder() || node->is_directory() || !other || !other->window)
+        return std::nullopt;
+    const int result = viewer::view_in_window(other->window, entry_path(ctx.active(), *node),
+                                              ctx.keys() == KeyLayout::Commander);
+    if (result > 0) ctx.run_code(KeyCode(static_cast<std::uint32_t>(result)));
+    return Refresh::Redraw;
+}
+
 // Tab: the other list becomes the active one, and the program's directory follows it.
 // Beside the tree, Tab moves the keys between tree and list.
 Refresh other_panel(CommandContext& ctx) {
@@ -59,6 +75,9 @@ Refresh other_panel(CommandContext& ctx) {
         return Refresh::Screen;
     }
     if (!ctx.two_lists()) return Refresh::None;
+    if (ctx.autoview()) {
+        if (std::optional<Refresh> r = into_autoview(ctx)) return *r;
+    }
     ctx.set_active(1 - ctx.active_index());
     return ::chdir(ctx.active().path.c_str()) == 0 ? Refresh::Redraw : Refresh::ReRead;
 }

@@ -82,7 +82,7 @@ Refresh view_selected(CommandContext& ctx, const Command&, KeyCode) {
     op.ask_confirmation = false;
     op.step = [&](const std::string& path, EntryNode&, bool, const BatchWindows&) {
         const int result = viewer::view_file(path, false, ctx.keys() == KeyLayout::Commander);
-        if (result == 'e' || result == 'E') ctx.tell(kNotAvailableText);
+        if (result == 'e' || result == 'E') editor::open_editor(path);
         return BatchStep::Done;
     };
     run_batch(ctx.active(), op);

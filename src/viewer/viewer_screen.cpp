@@ -109,6 +109,9 @@ public:
         matched_ = true;
         last_match_ = match;
     }
+    // The interactive view inside a panel's window: no bars, no menus, no zones of its
+    // own; Tab, z and Z hand the keys back to the panels.
+    void panel_mode(Window* w) { panel_ = w; }
 
 private:
     void lay_out() override;
@@ -131,9 +134,27 @@ private:
     std::uint64_t last_match_ = 0;
     bool matched_ = false;
     std::uint64_t delta_after_search_ = 0;
+    Window* panel_ = nullptr;
+    Window* caller_window_ = nullptr;
+    bool laid_out_ = false;
 };
 
 void ViewerScreen::lay_out() {
+    if (panel_) {
+        // A resize moves the panels: the view hands the keys back and the panels are
+        // laid out again around the new size.
+        if (laid_out_) {
+            leave(0);
+            key_reader().inject_wakeup();  // the key wait returns and the loop ends
+            return;
+        }
+        laid_out_ = true;
+        caller_window_ = currentWindow();
+        doc_->set_area(std::max(panel_->framed() ? panel_->height - 2 : panel_->height, 1),
+                       std::max(panel_->framed() ? panel_->width - 2 : panel_->width, 1));
+        key_reader().install_mouse_zones({});
+        return draw();
+    }
     forgetWindow(answers_);
     forgetWindow(bottom_);
     forgetWindow(text_);
@@ -165,6 +186,10 @@ void ViewerScreen::lay_out() {
 
 void ViewerScreen::end() {
     key_reader().clear_mouse_zones();
+    if (panel_) {
+        selectWindow(caller_window_);
+        return;
+    }
     destroyWindow(answers_);
     destroyWindow(bottom_);
     destroyWindow(text_);
@@ -174,7 +199,7 @@ void ViewerScreen::end() {
 void ViewerScreen::draw() {
     Screen& s = screen();
     s.begin_hold(1);
-    draw_status();
+    if (!panel_) draw_status();
     draw_rows();
     s.end_hold(1);
     s.cursor_shape(CursorShape::Hidden);
@@ -213,13 +238,15 @@ void ViewerScreen::draw_status() {
 }
 
 void ViewerScreen::draw_rows() {
-    Window* w = text_.get();
+    Window* w = panel_ ? panel_ : text_.get();
     selectWindow(w);
+    const int height = w->framed() ? w->height - 2 : w->height;
+    const int width = w->framed() ? w->width - 2 : w->width;
     const std::vector<ViewRow> rows = doc_->rows();
-    for (int y = 0; y < w->height; ++y) {
+    for (int y = 0; y < height; ++y) {
         const std::string& text = y < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(y)].text
                                                                   : std::string();
-        writeField(text, 1, y + 1, w->width - 1, FieldPad);
+        writeField(text, 1, y + 1, width - 1, FieldPad);
     }
 }
 
@@ -266,6 +293,7 @@ void ViewerScreen::search(bool again) {
 }
 
 void ViewerScreen::dispatch(KeyCode key) {
+    if (leaving()) return;
     // The COMMANDER function keys; F3, F6 and F8 stay untranslated and beep.
     if (commander_) {
         if (key == keys::F(2)) key = KeyCode('w');
@@ -273,10 +301,12 @@ void ViewerScreen::dispatch(KeyCode key) {
         else if (key == keys::F(5)) key = KeyCode('*');
         else if (key == keys::F(7)) key = keys::Ctrl('s');
         else if (key == keys::F(10)) key = keys::Esc;
-        else if (key == keys::F(9)) key = runMenuBar(viewerMenuBar(), false, keys::Alt('f'));
-    } else {
+        else if (key == keys::F(9)) key = panel_ ? KeyCode() : runMenuBar(viewerMenuBar(), false, keys::Alt('f'));
+    } else if (!panel_) {
         key = runMenuBar(viewerMenuBar(), false, key);
     }
+    if (panel_ && (key == keys::Tab || key == KeyCode('z') || key == KeyCode('Z')))
+        return leave(key == keys::Tab ? 0 : static_cast<int>(key.value()));
     if (key.none()) return draw();
     ViewSettings& v = view_settings();
     if (key == keys::Down) doc_->line_down();
@@ -297,7 +327,9 @@ void ViewerScreen::dispatch(KeyCode key) {
         v.filter = v.filter != Filter::None ? Filter::None : Filter::Ascii;
     else if (key == KeyCode('w') || key == KeyCode('W')) {
         v.wrap = !v.wrap;
-        doc_->set_area(text_ ? text_->height : 1, text_ ? text_->width : 80);
+        if (panel_) doc_->set_area(std::max(panel_->framed() ? panel_->height - 2 : panel_->height, 1),
+                                   std::max(panel_->framed() ? panel_->width - 2 : panel_->width, 1));
+        else doc_->set_area(text_ ? text_->height : 1, text_ ? text_->width : 80);
     } else if (key == keys::Ctrl('s') || key == keys::Ctrl('i')) {
         v.ignore_case = key == keys::Ctrl('i');
         search(false);
@@ -410,6 +442,19 @@ int find_and_show(const std::string& path, const std::string& text, bool show, b
     if (r == 'F' || r == 'f') return kFindFound;
     if (r == 'S' || r == 's') return kFindSearchOnly;
     return kFindNone;
+}
+
+int view_in_window(Window* w, const std::string& path, bool commander) {
+    if (!w) return 0;
+    int error = 0;
+    std::unique_ptr<ViewDocument> doc = ViewDocument::open(path, error);
+    if (!doc) {
+        showMessagef("File open error %s \n", path.c_str());
+        return kViewOpenError;
+    }
+    ViewerScreen viewer(path, std::move(doc), commander);
+    viewer.panel_mode(w);
+    return viewer.run();
 }
 
 int view_file(const std::string& path, bool hex, bool commander) {

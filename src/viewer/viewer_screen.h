@@ -27,6 +27,11 @@ int view_file(const std::string& path, bool hex, bool commander);
 // panel's window); an empty path, or a file that cannot be opened, leaves it blank.
 void draw_quick_view(Window* w, const std::string& path);
 
+// The interactive view inside window `w` (the autoview window): the viewer's keys scroll
+// the file; Tab ends it with 0, z and Z with their code, Esc with kViewEsc and Enter with
+// kViewEnter, which the panels then carry out as keys.
+int view_in_window(Window* w, const std::string& path, bool commander);
+
 // File-find mode: searches `path` from its start for `text` (the case setting in force);
 // 0 when it is not there, kViewFound when it is and `show` is false; otherwise the
 // viewer opens at the match with the answer bar and this is what ended it (the keys

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The viewer in a real terminal: Ctrl-Q shows the cursor file over the other list and
-# hides it again; F3 on a file in the COMMANDER layout shows it, F7 finds a
+# The viewer in a real terminal: Ctrl-Q shows the cursor file over the other list, Tab
+# scrolls it there, Ctrl-Q hides it again; F3 on a file in the COMMANDER layout shows it, F7 finds a
 # text further down, F4 shows the hex dump, Esc gives the panels back; a resize while the
 # viewer runs lays it out again, and the panels follow once it ends.
 BIN=$1
@@ -14,8 +14,16 @@ e2e_wait_for "1Help   2Menue  3View"
 e2e_keys Down
 e2e_wait_for "report.txt"
 
-# Ctrl-Q: the autoview window shows the file over the other list, and goes again.
+# Ctrl-Q: the autoview window shows the file over the other list; Tab gives it the keys
+# (PgDn scrolls it), Tab gives them back; Ctrl-Q hides it again.
 e2e_keys C-q
+e2e_wait_for "row 001 of the report"
+e2e_keys Tab
+e2e_keys NPage
+e2e_wait_for "row 030 of the report"
+e2e_screen | grep -qF "row 001 of the report" && e2e_fail "the autoview window did not scroll"
+e2e_keys Tab
+e2e_keys Down
 e2e_wait_for "row 001 of the report"
 e2e_keys C-q
 start=$SECONDS

@@ -42,6 +42,24 @@ int run_steps(test::UiScreen& ui, const std::string& path, bool hex, bool comman
     return result;
 }
 
+// The same for the interactive view inside window `w`.
+int run_window_steps(test::UiScreen& ui, Window* w, const std::string& path, const std::vector<Step>& steps) {
+    std::size_t next = 0;
+    set_key_wait_hook([&] {
+        if (ui.console.pending() > 0) return;
+        ASSERT_LT(next, steps.size()) << "the view did not end";
+        const Step& s = steps[next++];
+        const std::string shown = ui.console.screen_text();
+        for (const std::string& text : s.expect)
+            EXPECT_NE(shown.find(text), std::string::npos) << "step " << next << ": '" << text << "'\n" << shown;
+        ui.keys(s.keys);
+    });
+    const int result = view_in_window(w, path, false);
+    set_key_wait_hook({});
+    EXPECT_EQ(next, steps.size());
+    return result;
+}
+
 std::string numbered_lines(int n) {
     std::string text;
     char line[24];
@@ -109,6 +127,42 @@ TEST(ViewerScreen, CommanderKeysAndEndings) {
     ui.console.set_dry_handler([&] { box = ui.console.screen_text(); });
     EXPECT_EQ(view_file(fifo, false, false), kViewOpenError);
     EXPECT_NE(box.find("File open error"), std::string::npos) << box;
+}
+
+// The interactive view in a framed panel window: it draws only inside the window, the
+// viewer's keys scroll, and Tab, z, Esc and Enter end it with what the panels carry out.
+TEST(ViewerScreen, InteractiveViewInsideAWindow) {
+    test::TempDir dir;
+    const std::string path = dir.write("lines.txt", numbered_lines(100));
+    test::UiScreen ui(80, 25);
+    WindowSlot panel;
+    openWindow(panel, 41, 2, 40, 20, 0x17, 0x17, FrameDouble | ClearOnOpen | ScreenPart);
+    const struct {
+        std::vector<Step> steps;
+        int result;
+    } cases[] = {
+        {{{"Down", {"line 001"}}, {"PgDn", {"line 002"}}, {"Tab", {"line 020"}}}, 0},
+        {{{"z", {"line 001"}}}, 'z'},
+        {{{"ESC", {"line 001"}}}, kViewEsc},
+        {{{"Enter", {"line 001"}}}, kViewEnter},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run_window_steps(ui, panel.get(), path, c.steps), c.result);
+        // Nothing of the full screen: no status line, no menu bar; the text starts
+        // inside the frame.
+        const std::string shown = ui.console.screen_text();
+        EXPECT_EQ(shown.find("Delta"), std::string::npos) << shown;
+        EXPECT_EQ(ui.row(2).substr(0, 40), std::string(40, ' ')) << ui.row(2);
+        EXPECT_EQ(ui.row(2).find("\u2551line", 40), 40u) << ui.row(2);
+    }
+    // A resize hands the keys back (the panels are laid out again).
+    std::size_t waits = 0;
+    set_key_wait_hook([&] {
+        if (waits++ == 0) ui.console.set_size(100, 30);
+        else ui.keys("ESC");
+    });
+    EXPECT_EQ(view_in_window(panel.get(), path, false), 0);
+    set_key_wait_hook({});
 }
 
 // File-find mode: without showing, only found or not; shown, the answer bar's keys map
