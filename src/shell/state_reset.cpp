@@ -1,6 +1,7 @@
 #include "shell/state_reset.h"
 
 #include "config/setup_file.h"
+#include "editor/edit_buffer.h"
 #include "editor/keywords.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
@@ -34,6 +35,7 @@ void reset_program_state() {
     set_backdrop_painter(nullptr);
     viewer::reset_viewer_state();
     editor::reset_keywords();
+    editor::reset_editor_buffers_for_tests();
 }
 
 }  // namespace vx
