@@ -1,6 +1,8 @@
 #include "shell/state_reset.h"
 
 #include "config/setup_file.h"
+#include "editor/edit_buffer.h"
+#include "editor/edit_search.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
 #include "shell/file_loop.h"
@@ -32,6 +34,8 @@ void reset_program_state() {
     set_last_directories_file({});
     set_backdrop_painter(nullptr);
     viewer::reset_viewer_state();
+    editor::reset_text_services();
+    editor::reset_editor_buffers_for_tests();
 }
 
 }  // namespace vx

@@ -1,0 +1,347 @@
+#include "editor/edit_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/setup_file.h"
+#include "text/width.h"
+#include "test_support.h"
+
+namespace vx::editor {
+namespace {
+
+std::vector<std::string> texts(const EditBuffer& b) {
+    std::vector<std::string> out;
+    for (std::size_t i = 1; i < b.line_count(); ++i) out.emplace_back(b.text(i));
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+// Loading splits at LF only; the text is the line without its end, tabs shown by the tab
+// rules, trailing blanks and tabs gone; nothing else changes.
+TEST(EditBufferLoad, LinesAndTheirTexts) {
+    struct Case {
+        std::string file;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"abc\n", {"abc"}},
+        {"abc\n\n", {"abc", ""}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\n", {"a\rb"}},              // a lone CR inside a line is text
+        {"last\r", {"last"}},              // ... at the very end it is the line end
+        {"x  \n   \nq\t \n", {"x", "", "q"}},
+        {"a\tb\n", {"a\t  b"}},            // tab size 4: '\t' at column 1, blanks to 4
+        {"\tx", {"\t   x"}},
+        {"abc\tx", {"abc\tx"}},           // the tab's own column is the stop
+        {"\xC3\xA4\tx", {"\xC3\xA4\t  x"}},  // a two-byte character is one column
+        {"\xE4\xB8\x80\tx", {"\xE4\xB8\x80\t x"}},  // a wide character is two
+        {std::string("n\0ul\n", 5), {std::string("n\0ul", 4)}},
+        {"\xFF\xFE\n", {"\xFF\xFE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.file));
+        set_change_tabs(true);
+        EditBuffer b;
+        b.load_bytes(c.file);
+        EXPECT_EQ(texts(b), c.lines);
+        EXPECT_EQ(b.text(0), kTopOfFileText);
+        EXPECT_EQ(b.saved_bytes(), c.file) << "untouched lines are written as read";
+    }
+}
+
+TEST(EditBufferLoad, HeaderLineIsFortySixCells) {
+    EXPECT_EQ(text::display_width(kTopOfFileText), 46);
+}
+
+// Data arriving in pieces splits into the same lines wherever the pieces end.
+TEST(EditBufferLoad, PiecesSplitLikeOneRead) {
+    std::string file;
+    for (int i = 0; i < 300; ++i) file += std::string(static_cast<std::size_t>(i % 7), 'x') + (i % 5 ? "\n" : "\r\n");
+    file += "\n\ntail";
+    EditBuffer whole;
+    whole.load_bytes(file);
+    for (std::size_t step : {1u, 2u, 3u, 7u, 64u}) {
+        EditBuffer b;
+        b.begin_load(0);
+        for (std::size_t at = 0; at < file.size(); at += step)
+            b.append_bytes(file.data() + at, std::min(step, file.size() - at));
+        b.finish_load(true);
+        EXPECT_EQ(texts(b), texts(whole)) << step;
+        EXPECT_EQ(b.saved_bytes(), file) << step;
+    }
+}
+
+TEST(EditBufferTabs, ASwitchOnLoadMeetingATabTurnsItOff) {
+    set_change_tabs(true);
+    EditBuffer plain;
+    plain.load_bytes("no tab\n");
+    EXPECT_TRUE(change_tabs());
+    EditBuffer tabbed;
+    tabbed.load_bytes("x\n\ty\n");
+    EXPECT_FALSE(change_tabs());
+    EXPECT_EQ(tabbed.text(2), "\t   y");
+}
+
+TEST(EditBufferTabs, TabSizeComesFromTheSetup) {
+    struct Case {
+        int width;
+        std::string text;
+    } cases[] = {{8, "a\t      b"}, {1, "a\tb"}, {0, "a\t  b"}, {30, "a\t  b"}, {3, "a\t b"}};
+    for (const Case& c : cases) {
+        setup().tabWidth = static_cast<std::int16_t>(c.width);
+        EditBuffer b;
+        b.load_bytes("a\tb");
+        EXPECT_EQ(b.text(1), c.text) << c.width;
+    }
+}
+
+TEST(EditBufferTabs, DisplayAndCompressAreInverse) {
+    struct Case {
+        std::string raw;
+        bool keep;
+        std::string shown;
+        std::string written;
+    } cases[] = {
+        {"a\tb", true, "a\t  b", "a\tb"},
+        {"a\tb", false, "a   b", "a   b"},
+        {"\t\tx", true, "\t   \t   x", "\t\tx"},
+        {"ab\t  c", true, "ab\t   c", "ab\t  c"},  // blanks after the stop are kept
+        {"a\t", true, "a", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        std::string shown = display_form(c.raw, c.keep, 4);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(compress_tabs(shown, 4), c.written);
+    }
+}
+
+// Lines the user changed are written from their text with the line end the line had
+// (else the file's); all other lines keep their bytes.
+TEST(EditBufferSave, EditedLinesAndLineEnds) {
+    struct Case {
+        std::string file;
+        std::size_t line;
+        std::string text;
+        std::string saved;
+    } cases[] = {
+        {"a\nb\nc\n", 2, "B", "a\nB\nc\n"},
+        {"a\r\nb\r\nc\r\n", 2, "B", "a\r\nB\r\nc\r\n"},
+        {"a\nb\nc", 3, "C", "a\nb\nC"},                 // no final line end stays missing
+        {"a  \n\tb  \nc\n", 3, "C", "a  \n\tb  \nC\n"},  // untouched blanks and tab kept
+        {"x\ty\n", 1, "x\t  Y", "x\tY\n"},
+        {"m\r\nn\nz\n", 1, "M", "M\r\nn\nz\n"},         // a mixed file keeps each line's end
+        {std::string("\0\xFF\n", 3) + "q\n", 2, "Q", std::string("\0\xFF\n", 3) + "Q\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.file));
+        EditBuffer b;
+        b.load_bytes(c.file);
+        b.replace(c.line, c.text);
+        EXPECT_TRUE(b.modified);
+        EXPECT_EQ(b.saved_bytes(), c.saved);
+    }
+}
+
+TEST(EditBufferSave, InsertAndEraseAtTheEnds) {
+    struct Case {
+        std::string file;
+        bool insert;  // insert "new" after the last line, else erase the last line
+        std::string saved;
+    } cases[] = {
+        {"a\nb", true, "a\nb\nnew"},
+        {"a\nb\n", true, "a\nb\nnew\n"},
+        {"a\r\nb", true, "a\r\nb\r\nnew"},
+        {"a\nb", false, "a"},
+        {"a\nb\n", false, "a\n"},
+        {"", true, "new\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.file));
+        EditBuffer b;
+        b.load_bytes(c.file);
+        if (c.insert) b.insert_after(b.line_count() - 1, "new");
+        else b.erase(b.line_count() - 1, b.line_count() - 1);
+        EXPECT_EQ(b.saved_bytes(), c.saved);
+    }
+}
+
+TEST(EditBufferSave, AnEmptyNewFileStaysEmpty) {
+    EditBuffer b;
+    b.insert_after(0, "");
+    EXPECT_EQ(b.saved_bytes(), "");
+    b.insert_after(1, "x");
+    EXPECT_EQ(b.saved_bytes(), "\nx\n");
+}
+
+TEST(EditBufferSave, ReplacingWithTheSameTextKeepsTheBytes) {
+    EditBuffer b;
+    b.load_bytes("keep\t \n");
+    b.replace(1, std::string(b.text(1)));
+    EXPECT_TRUE(b.untouched(1));
+    EXPECT_EQ(b.saved_bytes(), "keep\t \n");
+}
+
+TEST(EditBufferSave, LongLinesAreNeverCut) {
+    std::string line(10'000'000, 'z');
+    line[5'000'000] = '\t';
+    EditBuffer b;
+    b.load_bytes("a\n" + line + "\nb\n");
+    ASSERT_EQ(b.line_count(), 4u);
+    EXPECT_GT(b.text(2).size(), line.size());
+    EXPECT_EQ(b.saved_bytes(), "a\n" + line + "\nb\n");
+    b.replace(3, "B");
+    EXPECT_EQ(b.saved_bytes(), "a\n" + line + "\nB\n");
+}
+
+TEST(EditBufferLines, InsertKeepsCursorAndBlockOnTheirLines) {
+    struct Case {
+        std::size_t after;
+        std::size_t current, first, last;
+        bool new_marked;
+    } cases[] = {
+        {0, 4, 5, 7, false}, {2, 4, 5, 7, false}, {3, 3, 5, 7, false},
+        {4, 3, 4, 7, true},  {5, 3, 4, 7, true}, {6, 3, 4, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        EditBuffer b;
+        b.load_bytes("1\n2\n3\n4\n5\n6\n");
+        b.current = 3;
+        b.block_first = 4;
+        b.block_last = 6;
+        std::size_t at = b.insert_after(c.after, "new");
+        EXPECT_EQ(at, c.after + 1);
+        EXPECT_EQ(b.text(at), "new");
+        EXPECT_EQ(b.current, c.current);
+        EXPECT_EQ(b.block_first, c.first);
+        EXPECT_EQ(b.block_last, c.last);
+        EXPECT_EQ((b.flags(at) & kLineMarked) != 0, c.new_marked);
+    }
+}
+
+TEST(EditBufferLines, EraseMovesCursorAndShrinksBlock) {
+    struct Case {
+        std::size_t first, last, current;
+        std::size_t want_current, want_first, want_last;
+        Lines left;
+    } cases[] = {
+        {1, 1, 3, 2, 3, 5, {"2", "3", "4", "5", "6"}},
+        {3, 3, 3, 3, 3, 5, {"1", "2", "4", "5", "6"}},  // the current line: the next one
+        {6, 6, 6, 5, 4, 5, {"1", "2", "3", "4", "5"}},  // ... or the previous
+        {2, 4, 1, 1, 2, 3, {"1", "5", "6"}},            // block 4-6 keeps 5-6
+        {4, 6, 2, 2, 0, 0, {"1", "2", "3"}},            // the whole block: none
+        {5, 9, 2, 2, 4, 4, {"1", "2", "3", "4"}},       // past the end is clamped
+        {1, 6, 3, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << "-" << c.last);
+        EditBuffer b;
+        b.load_bytes("1\n2\n3\n4\n5\n6\n");
+        b.current = c.current;
+        b.block_first = 4;
+        b.block_last = 6;
+        b.erase(c.first, c.last);
+        EXPECT_EQ(texts(b), c.left);
+        EXPECT_EQ(b.current, c.want_current);
+        EXPECT_EQ(b.block_first, c.want_first);
+        EXPECT_EQ(b.block_last, c.want_last);
+        EXPECT_TRUE(b.modified);
+    }
+}
+
+TEST(EditBufferLines, TheHeaderIsNeverChanged) {
+    EditBuffer b;
+    b.load_bytes("a\n");
+    b.replace(0, "x");
+    b.set_flags(0, kLineMarked);
+    b.erase(0, 0);
+    EXPECT_EQ(b.line_count(), 2u);
+    EXPECT_EQ(b.text(1), "a");
+    EXPECT_EQ(b.text(0), kTopOfFileText);
+    EXPECT_EQ(b.flags(0), 0);
+}
+
+TEST(EditBufferLines, CommentFlagsFollowTheText) {
+    struct Case {
+        std::string text;
+        std::uint8_t flags;
+    } cases[] = {{"int a; /* x", kLineCommentStart}, {"x */ y", kLineCommentEnd},
+                 {"/* one */", kLineCommentStart | kLineCommentEnd}, {"/ * *", 0}, {"*/*", 0xC0}};
+    for (const Case& c : cases) {
+        EditBuffer b;
+        b.load_bytes(c.text + "\nplain\n");
+        EXPECT_EQ(b.flags(1), c.flags) << c.text;
+        b.set_flags(1, b.flags(1) | kLineMarked);
+        b.replace(1, "plain");
+        EXPECT_EQ(b.flags(1), kLineMarked) << "the mark stays, the comment flags follow";
+        b.replace(2, c.text);
+        EXPECT_EQ(b.flags(2), c.flags) << c.text;
+    }
+}
+
+TEST(EditBufferLines, CopiedLinesKeepTheirBytes) {
+    EditBuffer a, b;
+    a.load_bytes("t\tx  \r\nplain\r\n");
+    b.load_bytes("one\n");
+    b.insert_copy_after(1, a, 1);
+    b.insert_copy_after(2, a, 2);
+    EXPECT_EQ(b.text(2), "t\t  x");
+    EXPECT_EQ(b.saved_bytes(), "one\nt\tx  \nplain\n");
+    a.insert_copy_after(2, a, 1);
+    EXPECT_EQ(a.saved_bytes(), "t\tx  \r\nplain\r\nt\tx  \r\n");
+}
+
+TEST(EditBufferLines, TextViewsOfTabbedLinesStayValid) {
+    std::string file;
+    for (int i = 0; i < 100; ++i) file += "\tline " + std::to_string(i) + "\n";
+    EditBuffer b;
+    b.load_bytes(file);
+    std::vector<std::string_view> views;
+    for (std::size_t i = 1; i < b.line_count(); ++i) views.push_back(b.text(i));
+    for (std::size_t i = 0; i < views.size(); ++i) EXPECT_EQ(views[i], "\t   line " + std::to_string(i));
+}
+
+TEST(EditedFiles, OrderWrapAndBlock) {
+    auto& files = edited_files();
+    ASSERT_TRUE(files.empty());
+    test::TempDir dir;
+    EditBuffer& a = files.append(std::make_unique<EditBuffer>());
+    a.name = edit_name(dir / "a.txt");
+    EditBuffer& b = files.append(std::make_unique<EditBuffer>());
+    b.name = edit_name(dir / "b.txt");
+    EditBuffer& c = files.append(std::make_unique<EditBuffer>());
+    EXPECT_EQ(files.size(), 3u);
+    EXPECT_EQ(files.next(a), &b);
+    EXPECT_EQ(files.next(c), &a);
+    EXPECT_EQ(files.previous(a), &c);
+    EXPECT_EQ(files.block_buffer(), nullptr);
+    c.block_first = c.block_last = 1;
+    b.block_first = b.block_last = 1;
+    EXPECT_EQ(files.block_buffer(), &b);
+    EXPECT_EQ(files.find(dir / "b.txt"), &b);
+    EXPECT_EQ(files.find(dir / "sub/../a.txt"), &a);
+    EXPECT_EQ(files.find(dir / "A.txt"), nullptr) << "names are case-sensitive";
+    EXPECT_EQ(files.find(""), nullptr) << "a buffer without a name is never found";
+    files.remove(b);
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.next(a), &c);
+}
+
+TEST(EditedFiles, LinkedDirectoriesNameTheSameFile) {
+    test::TempDir dir;
+    dir.write("real/f.txt", "x");
+    ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
+    auto& files = edited_files();
+    EditBuffer& a = files.append(std::make_unique<EditBuffer>());
+    a.name = edit_name(dir / "link/f.txt");
+    EXPECT_EQ(files.find(dir / "real/f.txt"), &a);
+}
+
+}  // namespace
+}  // namespace vx::editor
