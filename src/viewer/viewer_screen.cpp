@@ -10,7 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "editor/keywords.h"
+#include "editor/line_painter.h"
 #include "editor/search_state.h"
+#include "editor/text_match.h"
 #include "config/setup_file.h"
 #include "platform/file_services.h"
 #include "platform/key_reader.h"
@@ -97,6 +100,24 @@ std::vector<MouseZone> viewer_zones(int columns, bool menus, bool find) {
     return z;
 }
 
+// Fills the interior of window `w` with the rows. Text rows go through the editor's line
+// painter: keywords of the file's kind (the table loaded for it), comments carried from
+// row to row, and the hits of `hits`; hex rows are drawn as they are.
+void draw_view_rows(Window* w, const std::vector<ViewRow>& rows, bool hex, const editor::TextMatcher& hits) {
+    const int height = w->framed() ? w->height - 2 : w->height;
+    const int width = w->framed() ? w->width - 2 : w->width;
+    editor::PaintStyle style;
+    style.text_colour = w->colour;
+    style.search = hits.empty() ? nullptr : &hits;
+    bool in_comment = false;
+    for (int y = 0; y < height; ++y) {
+        const std::string& text = y < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(y)].text
+                                                                  : std::string();
+        if (hex) writeField(text, 1, y + 1, width - 1, FieldPad);
+        else in_comment = editor::PaintLine(text, 0, in_comment, 0, y + 1, style);
+    }
+}
+
 class ViewerScreen final : public ModalLoop {
 public:
     ViewerScreen(std::string path, std::unique_ptr<ViewDocument> doc, bool commander)
@@ -114,6 +135,7 @@ public:
     void panel_mode(Window* w) { panel_ = w; }
 
 private:
+    void begin() override { editor::LoadKeywords(path_); }
     void lay_out() override;
     void dispatch(KeyCode key) override;
     void end() override;
@@ -185,6 +207,7 @@ void ViewerScreen::lay_out() {
 }
 
 void ViewerScreen::end() {
+    editor::FreeKeywords();
     key_reader().clear_mouse_zones();
     if (panel_) {
         selectWindow(caller_window_);
@@ -240,14 +263,8 @@ void ViewerScreen::draw_status() {
 void ViewerScreen::draw_rows() {
     Window* w = panel_ ? panel_ : text_.get();
     selectWindow(w);
-    const int height = w->framed() ? w->height - 2 : w->height;
-    const int width = w->framed() ? w->width - 2 : w->width;
-    const std::vector<ViewRow> rows = doc_->rows();
-    for (int y = 0; y < height; ++y) {
-        const std::string& text = y < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(y)].text
-                                                                  : std::string();
-        writeField(text, 1, y + 1, width - 1, FieldPad);
-    }
+    const editor::TextMatcher hits(matched_ ? search_text() : std::string(), view_settings().ignore_case);
+    draw_view_rows(w, doc_->rows(), doc_->hex(), hits);
 }
 
 void ViewerScreen::report_read_error() {
@@ -396,18 +413,18 @@ void draw_quick_view(Window* w, const std::string& path) {
     const int rows = w->framed() ? w->height - 2 : w->height;
     const int width = w->framed() ? w->width - 2 : w->width;
     std::vector<ViewRow> shown;
+    bool hex = false;
     int error = 0;
     if (!path.empty() && rows > 0 && width > 0) {
         if (std::unique_ptr<ViewDocument> doc = ViewDocument::open(path, error)) {
             doc->set_area(rows, width);
             shown = doc->rows();
+            hex = doc->hex();
         }
     }
-    for (int y = 0; y < rows; ++y) {
-        const std::string& text =
-            y < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(y)].text : std::string();
-        writeField(text, 1, y + 1, width - 1, FieldPad);
-    }
+    editor::LoadKeywords(path);
+    draw_view_rows(w, shown, hex, editor::TextMatcher());
+    editor::FreeKeywords();
     selectWindow(before);
 }
 

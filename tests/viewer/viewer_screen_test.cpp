@@ -165,6 +165,38 @@ TEST(ViewerScreen, InteractiveViewInsideAWindow) {
     set_key_wait_hook({});
 }
 
+// Text rows are coloured by the keyword table of the file's kind (the built-in one while
+// Vormix has no keyword file): a keyword, but not the same word inside a comment, and the
+// last search's hits.
+TEST(ViewerScreen, KeywordsCommentsAndHitsAreColoured) {
+    test::TempDir dir;
+    const std::string path = dir.write("prog.c", "if (x) return; /* if */\nplain words\n");
+    test::UiScreen ui(80, 25);
+    std::size_t waits = 0;
+    set_key_wait_hook([&] {
+        if (ui.console.pending() > 0) return;
+        const std::string row = ui.row(1);
+        ASSERT_EQ(row.rfind("if (x) return; /* if */", 0), 0u) << row;
+        const std::uint8_t normal = ui.attr(3, 1);  // "("
+        if (waits++ == 0) {
+            EXPECT_EQ(ui.attr(0, 1) & 0x0F, 0x0E) << "the keyword 'if'";
+            EXPECT_EQ(ui.attr(1, 1), ui.attr(0, 1));
+            EXPECT_EQ(ui.attr(18, 1), normal) << "'if' inside the comment";
+            EXPECT_EQ(ui.attr(1, 2), normal) << "a line without keywords";
+            ui.keys("CTRL_S w o r d s Enter");
+        } else {
+            // After the search "words" is a hit; the match is on the top rows.
+            const std::size_t at = ui.row(2).find("words");
+            ASSERT_NE(at, std::string::npos) << ui.row(2);
+            EXPECT_NE(ui.attr(static_cast<int>(at), 2), normal) << "the search hit";
+            ui.keys("ESC");
+        }
+    });
+    EXPECT_EQ(view_file(path, false, false), kViewEsc);
+    set_key_wait_hook({});
+    EXPECT_EQ(waits, 2u);
+}
+
 // File-find mode: without showing, only found or not; shown, the answer bar's keys map
 // to the text search commands' answers.
 TEST(ViewerScreen, FileFindAnswers) {
