@@ -1,6 +1,7 @@
 #include "shell/state_reset.h"
 
 #include "config/setup_file.h"
+#include "exec/run_commands.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
 #include "shell/file_loop.h"
@@ -32,6 +33,7 @@ void reset_program_state() {
     set_last_directories_file({});
     set_backdrop_painter(nullptr);
     viewer::reset_viewer_state();
+    exec::reset_exec_state();
 }
 
 }  // namespace vx
