@@ -313,9 +313,24 @@ int runShell() {
     return 0;
 }
 
+// The command's first word as the shell splits it: up to the first blank outside quotes.
+static std::string_view first_word(std::string_view command) {
+    while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+    QuoteContext ctx = QuoteContext::Plain;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        const char c = command[i];
+        if ((c == ' ' || c == '\t') && ctx == QuoteContext::Plain) return command.substr(0, i);
+        if (c == '\\' && ctx != QuoteContext::Single) {
+            ++i;
+            continue;
+        }
+        ctx = quote_context_after(std::string_view(&c, 1), ctx);
+    }
+    return command;
+}
+
 bool program_exists(std::string_view command) {
-    std::string word(command.substr(0, command.find(' ')));
-    word = shell_unquote(word);
+    const std::string word = shell_unquote(first_word(command));
     if (word.empty()) return false;
     struct stat st {};
     if (word.find('/') != std::string::npos) return ::stat(word.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -335,7 +350,7 @@ bool program_exists(std::string_view command) {
 
 int checkProgram(const std::string& command) {
     if (program_exists(command)) return 0;
-    const std::string word = command.substr(0, command.find(' '));
+    const std::string word(first_word(command));
     showMessage(sformat("Command '%s' not executable,\nPlease check the syntax !", word.c_str()));
     return 1;
 }
