@@ -81,4 +81,16 @@ e2e_exit_vormix F10
 all=$(e2e_tmux capture-pane -p -S - -t e2e)
 grep -qE '[╔║╚]' <<<"$all" && e2e_fail "panel cells left on the normal screen after exit"
 grep -q "out-42" <<<"$all" || e2e_fail "the commands' output is gone after exit"
+e2e_stop_server
+
+# --print-last-dir: the directory the active list shows when Vormix ends, after a cd
+# typed on the command line, for the calling shell to change to.
+mkdir -p "$work/next dir"
+e2e_start 100 30 "$BIN" /NC --print-last-dir "$E2E_DIR/lastdir" "$work"
+e2e_wait_for "$work>"
+e2e_keys -l "cd 'next dir'"
+e2e_keys Enter
+e2e_wait_for "$work/next dir>"
+e2e_exit_vormix F10
+[ "$(cat "$E2E_DIR/lastdir")" = "$work/next dir" ] || e2e_fail "last directory '$(cat "$E2E_DIR/lastdir")'"
 echo "PASS"
