@@ -101,6 +101,17 @@ void wait_key_on_terminal() {
     write_terminal("\r\x1b[K");
 }
 
+// A command line as it is shown above its output: control bytes (a name may hold an
+// escape sequence or a newline) show as '?', so that nothing in it acts on the terminal.
+std::string printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) c = '?';
+    }
+    return out;
+}
+
 bool wait_wanted(bool wait) {
     return wait && preference(Pref::WaitAfterCommand) != 0;
 }
@@ -170,7 +181,7 @@ int run_external(const std::string& command, bool user_screen, bool wait, bool c
         if (clear_first) write_terminal("\x1b[H\x1b[2J");
         // The command stands above its output, as the shell would have shown it.
         const auto cwd = fs::current_directory();
-        write_terminal((cwd ? cwd.value : std::string()) + ">" + command + "\r\n");
+        write_terminal(printable((cwd ? cwd.value : std::string()) + ">" + command) + "\r\n");
     }
     const ChildResult r = run_shell_command(command);
     if (terminal) {
