@@ -284,6 +284,8 @@ RunOutcome runCommands(std::string_view list, const ExpandNames& names, const Ru
     const std::vector<std::string> commands = split_command_list(list);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         std::string command = commands[i];
+        // An empty command between two bars runs nothing.
+        if (trim_right(command).empty()) continue;
         if (expandCommand(names, command, kCommandBufferSize, options.append_name) != 0) {
             showMessage("ERROR");
             outcome.code = 1;
