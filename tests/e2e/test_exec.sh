@@ -116,4 +116,23 @@ e2e_keys Enter
 e2e_wait_for "$work/next dir>"
 e2e_exit_vormix F10
 [ "$(cat "$E2E_DIR/lastdir")" = "$work/next dir" ] || e2e_fail "last directory '$(cat "$E2E_DIR/lastdir")'"
+e2e_stop_server
+
+# VORMIX layout: "x" runs an executable file on the normal screen and waits for a key
+# there ("Press any key !"); the key brings the panels back and does nothing else.
+mkdir -p "$work/run"
+printf '#!/bin/sh\necho hello-from-script\n' > "$work/run/zz.sh"
+chmod +x "$work/run/zz.sh"
+e2e_start 100 30 "$BIN" /VX "$work/run"
+e2e_wait_for "╔══ $work/run"
+e2e_keys End x
+e2e_wait_for "Press any key !"
+screen=$(e2e_screen)
+grep -qF "$work/run>./zz.sh" <<<"$screen" || e2e_fail "the command is not shown"
+grep -qx "hello-from-script" <<<"$screen" || e2e_fail "no output before the wait"
+grep -qE '[╔║╚═]' <<<"$screen" && e2e_fail "panel cells while the output is shown"
+e2e_keys q
+e2e_wait_for "╔══ $work/run"
+e2e_screen | grep -q "Extension not defined\|Not available" && e2e_fail "the key that ended the wait ran a command"
+e2e_exit_vormix Escape
 echo "PASS"
