@@ -99,6 +99,23 @@ panels_back
 [ "$(cat "$E2E_DIR/viewed")" = "$name" ] || e2e_fail "the viewer got '$(cat "$E2E_DIR/viewed")'"
 [ -e "$work/PWNED" ] && e2e_fail "a file name ran as a command"
 
+# A name holding terminal controls, shown above its command's output, acts on nothing:
+# the screen is not cleared, the controls show as "?".
+touch "$work/"$'x\e[2J\e[Hy'
+e2e_keys C-r
+e2e_wait_for "it's"
+e2e_keys End
+e2e_keys -l 'true esc-name'
+e2e_keys C-j Enter
+panels_back
+e2e_keys C-o
+e2e_wait_for "true esc-name"
+screen=$(e2e_screen)
+grep -qF "true esc-name 'x?[2J?[Hy'" <<<"$screen" || e2e_fail "the command line with controls is not shown as text"
+[ "$(head -n 1 <<<"$screen")" = "shell-line-1" ] || e2e_fail "a name's controls cleared the screen"
+e2e_keys C-o
+panels_back
+
 e2e_exit_vormix F10
 [ "$(e2e_screen | head -n 1)" = "shell-line-1" ] || e2e_fail "the shell's screen moved at exit"
 all=$(e2e_tmux capture-pane -p -S - -t e2e)
