@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "text/format.h"
+#include "text/utf8.h"
 #include "ui/history.h"
 #include "ui/message_box.h"
 
@@ -101,13 +103,19 @@ void wait_key_on_terminal() {
     write_terminal("\r\x1b[K");
 }
 
-// A command line as it is shown above its output: control bytes (a name may hold an
-// escape sequence or a newline) show as '?', so that nothing in it acts on the terminal.
+// A command line as it is shown above its output: control characters (a name may hold
+// an escape sequence or a newline), C1 controls and bytes that are not UTF-8 show as
+// '?', so that nothing in it acts on the terminal.
 std::string printable(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) c = '?';
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const text::Decoded d = text::decode(text);
+        const std::size_t n = std::max<std::size_t>(d.length, 1);
+        const bool control = !d.valid || d.cp < 0x20 || (d.cp >= 0x7f && d.cp < 0xa0);
+        if (control) out += '?';
+        else out.append(text.substr(0, n));
+        text.remove_prefix(std::min(n, text.size()));
     }
     return out;
 }
