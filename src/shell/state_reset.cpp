@@ -3,6 +3,7 @@
 #include "config/setup_file.h"
 #include "editor/edit_buffer.h"
 #include "editor/edit_search.h"
+#include "exec/run_commands.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
 #include "shell/file_loop.h"
@@ -36,6 +37,7 @@ void reset_program_state() {
     viewer::reset_viewer_state();
     editor::reset_text_services();
     editor::reset_editor_buffers_for_tests();
+    exec::reset_exec_state();
 }
 
 }  // namespace vx
