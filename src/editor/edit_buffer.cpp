@@ -196,7 +196,8 @@ void EditBuffer::begin_load(std::size_t expected_size) {
     keep_tabs = !g_change_tabs;
     load_tab_size = tab_size();
     if (expected_size) {
-        load_space(expected_size);
+        // Room for the whole file and the read that finds its end.
+        load_space(expected_size + 65536);
         // Room for the index by a guess of 40 bytes a line; memory that is reserved but
         // never touched costs nothing.
         entries_.reserve(expected_size / 40 + 1024);

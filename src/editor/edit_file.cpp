@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -216,8 +217,11 @@ LoadResult load_file(EditBuffer& buffer, const std::string& path, const LoadProg
         buffer.begin_load(static_cast<std::size_t>(total));
         std::uint64_t done = 0;
         for (;;) {
-            char* space = buffer.load_space(kLoadBlock);
-            ssize_t r = ::read(fd.fd, space, kLoadBlock);
+            // Blocks of kLoadBlock up to the size the file had, then small reads to its end.
+            const std::size_t want = done < total ? static_cast<std::size_t>(std::min<std::uint64_t>(kLoadBlock, total - done))
+                                                  : std::size_t{65536};
+            char* space = buffer.load_space(want);
+            ssize_t r = ::read(fd.fd, space, want);
             if (r < 0) {
                 if (errno == EINTR) continue;
                 result.outcome = LoadOutcome::ReadFailed;
@@ -327,6 +331,14 @@ SaveResult save_buffer(const EditBuffer& buffer, const std::string& path, const 
 
     std::string temp;
     Fd fd(make_temp(target, temp));
+    // A directory that takes no new names (the file itself is writable): the copy is made
+    // in the temporary directory and the file written in place from it.
+    bool in_place = exists && old.st_nlink > 1;
+    if (fd.fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        const char* tmp = std::getenv("TMPDIR");
+        fd.reset(make_temp(fs::join(tmp && *tmp ? tmp : "/tmp", fs::base_name(target)), temp));
+        in_place = true;
+    }
     if (fd.fd < 0) {
         result.step = SaveStep::Create;
         result.error = errno;
@@ -366,8 +378,9 @@ SaveResult save_buffer(const EditBuffer& buffer, const std::string& path, const 
         }
     }
 
-    if (exists && old.st_nlink > 1) {
-        // Other names share the file: write it in place from the finished copy.
+    if (in_place) {
+        // Other names share the file (or its directory takes no new ones): write it in
+        // place from the finished copy.
         Fd out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
         int e = out.fd < 0 ? errno : copy_contents(fd.fd, out.fd);
         off_t size = ::lseek(fd.fd, 0, SEEK_END);
