@@ -193,12 +193,17 @@ bool writable(const std::string& path) {
 
 LoadResult load_file(EditBuffer& buffer, const std::string& path, const LoadProgress& progress) {
     LoadResult result;
-    // O_NONBLOCK: a FIFO must not hang the open; it is refused below like any special file.
-    Fd fd(path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
+    // Devices, FIFOs and sockets are never opened (opening some has effects of its own);
+    // O_NONBLOCK keeps one that takes the name in between from hanging the open.
+    const bool special = !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    Fd fd(path.empty() || special ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (path.empty()) {
         result.outcome = LoadOutcome::OpenFailed;
         result.error = ENOENT;
+    } else if (special) {
+        result.outcome = LoadOutcome::OpenFailed;
+        result.error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     } else if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) {
         result.outcome = LoadOutcome::OpenFailed;
         result.error = errno;
