@@ -4,6 +4,8 @@
 #include "editor/edit_buffer.h"
 #include "editor/edit_search.h"
 #include "exec/run_commands.h"
+#include "editor/edit_file_dialogs.h"
+#include "editor/edit_position.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
 #include "shell/file_loop.h"
@@ -38,6 +40,8 @@ void reset_program_state() {
     editor::reset_text_services();
     editor::reset_editor_buffers_for_tests();
     exec::reset_exec_state();
+    editor::reset_edit_file_dialogs_for_tests();
+    editor::reset_edit_positions_for_tests();
 }
 
 }  // namespace vx
