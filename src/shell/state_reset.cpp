@@ -2,6 +2,8 @@
 
 #include "config/setup_file.h"
 #include "editor/edit_buffer.h"
+#include "editor/edit_file_dialogs.h"
+#include "editor/edit_position.h"
 #include "editor/edit_search.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
@@ -36,6 +38,8 @@ void reset_program_state() {
     viewer::reset_viewer_state();
     editor::reset_text_services();
     editor::reset_editor_buffers_for_tests();
+    editor::reset_edit_file_dialogs_for_tests();
+    editor::reset_edit_positions_for_tests();
 }
 
 }  // namespace vx
