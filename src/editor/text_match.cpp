@@ -19,6 +19,19 @@ char32_t unit(const text::Decoded& d) {
 
 }  // namespace
 
+bool inside_character(std::string_view line, std::size_t p) {
+    if (p == 0 || p >= line.size()) return false;
+    for (std::size_t k = 1; k <= 3 && k <= p; ++k) {
+        const unsigned char c = static_cast<unsigned char>(line[p - k]);
+        if (c < 0x80) return false;
+        if (c >= 0xC0) {
+            const text::Decoded d = text::decode(line.substr(p - k));
+            return d.valid && d.length > k;
+        }
+    }
+    return false;
+}
+
 TextMatcher::TextMatcher(std::string_view text, bool ignore_case) : text_(text), ignore_case_(ignore_case) {
     if (!ignore_case_ || text_.empty()) return;
     std::string_view rest = text_;
@@ -53,10 +66,13 @@ TextHit TextMatcher::find(std::string_view line, std::size_t from) const {
     TextHit hit;
     if (text_.empty() || from > line.size()) return hit;
     if (!ignore_case_) {
-        const std::size_t p = line.find(text_, from);
-        if (p != std::string_view::npos) {
+        // A match starts and ends on character boundaries: a text that begins or ends
+        // with part of a character does not match inside another one.
+        for (std::size_t p = line.find(text_, from); p != std::string_view::npos; p = line.find(text_, p + 1)) {
+            if (inside_character(line, p) || inside_character(line, p + text_.size())) continue;
             hit.pos = p;
             hit.length = text_.size();
+            return hit;
         }
         return hit;
     }
