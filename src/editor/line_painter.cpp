@@ -117,8 +117,7 @@ std::vector<PaintSpan> base_spans(std::string_view text, bool in_comment, const 
 std::vector<PaintSpan> overlay_hits(std::string_view text, const std::vector<PaintSpan>& base,
                                     const TextMatcher& search) {
     std::vector<std::pair<std::size_t, std::size_t>> hits;
-    for (TextHit h = search.find(text, 0); h.found(); h = search.find(text, h.pos + h.length))
-        hits.emplace_back(h.pos, h.pos + h.length);
+    for (const TextHit& h : search.find_all(text)) hits.emplace_back(h.pos, h.pos + h.length);
     if (hits.empty()) return base;
     std::vector<PaintSpan> out;
     std::size_t hi = 0;

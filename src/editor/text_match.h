@@ -32,8 +32,13 @@ public:
 
     // The first match that starts at or after byte `from` (a character boundary).
     TextHit find(std::string_view line, std::size_t from = 0) const;
+    // Every match from `from` on, each looked for after the one before (none overlap),
+    // in one pass over the line.
+    std::vector<TextHit> find_all(std::string_view line, std::size_t from = 0) const;
 
 private:
+    template <class Visit>
+    void scan(std::string_view line, std::size_t from, Visit&& visit) const;
     std::size_t match_at(std::string_view line, std::size_t pos) const;
 
     std::string text_;
