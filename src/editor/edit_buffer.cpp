@@ -1,6 +1,8 @@
 #include "editor/edit_buffer.h"
 
 #include <algorithm>
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -248,15 +250,42 @@ struct EditBuffer::Edited {
 
 EditBuffer::EditBuffer() { entries_.push_back(kEdited | kFlagsKnown | 0); edited_.push_back({}); }
 
-EditBuffer::~EditBuffer() { std::free(data_); }
+namespace {
+
+// The data block is mapped memory with large pages where the system has them: a file of
+// hundreds of megabytes then takes a few hundred page faults instead of a quarter million.
+char* map_block(std::size_t size) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return static_cast<char*>(p);
+}
+
+void unmap_block(char* p, std::size_t size) {
+    if (p) ::munmap(p, size);
+}
+
+}  // namespace
+
+EditBuffer::~EditBuffer() { unmap_block(data_, capacity_); }
 
 char* EditBuffer::load_space(std::size_t n) {
     if (capacity_ - size_ < n) {
         std::size_t want = std::max(size_ + n, capacity_ + capacity_ / 2);
         want = std::max(want, expected_);
-        char* p = static_cast<char*>(std::realloc(data_, want));
-        if (!p) throw std::bad_alloc();
-        data_ = p;
+        void* p;
+        if (!data_) {
+            p = map_block(want);
+        } else {
+            p = ::mremap(data_, capacity_, want, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+            ::madvise(p, want, MADV_HUGEPAGE);
+#endif
+        }
+        data_ = static_cast<char*>(p);
         capacity_ = want;
     }
     return data_ + size_;
@@ -274,7 +303,7 @@ void EditBuffer::begin_load(std::size_t expected_size) {
     free_edited_.clear();
     cache_.clear();
     cache_next_ = 0;
-    std::free(data_);
+    unmap_block(data_, capacity_);
     data_ = nullptr;
     size_ = capacity_ = 0;
     line_start_ = 0;

@@ -184,7 +184,7 @@ private:
     void adjust_after_insert(std::size_t at);
     void adjust_after_erase(std::size_t first, std::size_t last);
 
-    char* data_ = nullptr;                // the file's bytes as read (malloc'd)
+    char* data_ = nullptr;                // the file's bytes as read (mapped memory)
     std::size_t size_ = 0, capacity_ = 0;
     std::size_t line_start_ = 0;          // where the line being read starts
     std::size_t expected_ = 0;            // the file size the load expects

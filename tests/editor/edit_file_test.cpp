@@ -370,6 +370,21 @@ TEST_F(DialogTest, LoadingTwiceFindsTheLoadedBuffer) {
     EXPECT_EQ(edited_files().size(), 1u);
 }
 
+TEST_F(DialogTest, ReadOnlyFilesAreLoadedWithAWordOfWarning) {
+    const std::string path = dir.write("ro.txt", "x\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    for (int setting : {0, 1}) {
+        setup().preferences[static_cast<int>(Pref::ReadOnlyMessageInEditor)] = static_cast<std::int16_t>(setting);
+        EXPECT_TRUE(test::run_unprivileged([&] {
+            std::string name = path;
+            EditBuffer* b = nullptr;
+            const bool loaded = load_edit_file(name, b) == kLoadDone && b && b->text(1) == "x";
+            return loaded && shown("is readonly ! ") == (setting == 1);
+        })) << setting;
+    }
+}
+
 TEST_F(DialogTest, AFileThatCannotBeOpenedGivesAnEmptyNamedBuffer) {
     std::string name = dir / "new.txt";
     EditBuffer* b = nullptr;

@@ -74,10 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole.line_count() > 1) {
         const std::size_t n = 1 + pick % (whole.line_count() - 1);
         // The line's own text back: nothing changes.
-        whole.replace(n, std::string(whole.text(n)));
+        const std::string own(whole.text(n));
+        whole.replace(n, own);
         check(whole.saved_bytes() == content);
         // Another text: only that line changes, and it keeps its line end.
-        whole.replace(n, "#");
+        const std::string other = own == "#" ? "##" : "#";
+        whole.replace(n, other);
         std::string want;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i + 1 != n) {
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             }
             const std::string& l = lines[i];
-            want += "#";
+            want += other;
             if (l.size() >= 2 && l.compare(l.size() - 2, 2, "\r\n") == 0) want += "\r\n";
             else if (!l.empty() && l.back() == '\n') want += "\n";
         }
