@@ -1,8 +1,10 @@
 #include "shell/state_reset.h"
 
 #include "config/setup_file.h"
+#include "exec/associations.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
+#include "shell/clock_service.h"
 #include "shell/file_loop.h"
 #include "ui/modal_loop.h"
 #include "shell/setup_menu.h"
@@ -32,6 +34,8 @@ void reset_program_state() {
     set_last_directories_file({});
     set_backdrop_painter(nullptr);
     viewer::reset_viewer_state();
+    exec::reset_associations();
+    reset_clock_service();
 }
 
 }  // namespace vx
