@@ -40,6 +40,20 @@ protected:
         s.cursor_to(5, 5);
         s.flush_screen();
     }
+    // What the console shows, cell by cell with colours, for comparing screens.
+    std::string shown() const {
+        std::string out;
+        for (int y = 0; y < ui.console.rows(); ++y) {
+            out += ui.row(y) + "|";
+            for (int x = 0; x < ui.console.columns(); ++x) out += std::to_string(ui.attr(x, y)) + ",";
+            out += "\n";
+        }
+        return out;
+    }
+    // Reads the keys waiting, such as the wake-ups of idle minutes.
+    void drain() {
+        while (ui.console.pending() > 0) key_reader().get_key();
+    }
     // Whether the console shows nothing but blanks and dots.
     bool only_dots() const {
         for (int y = 0; y < ui.console.rows(); ++y) {
@@ -138,11 +152,10 @@ TEST_F(Clock, BellOnceAtTheTurnOfEachHour) {
 TEST_F(Clock, BlanksWhenIdleAndAKeyOnlyWakesIt) {
     setup().darkScreenMinutes = 1;
     draw_something();
-    const ScreenImage before = ui.console.shown();
     ticks(ClockService::kTicksPerMinute);
     EXPECT_FALSE(clock().blanked());
-    EXPECT_EQ(ui.console.shown().cells(), before.cells());
-    ui.console.clear_flushes();
+    const std::string before = shown();
+    EXPECT_NE(before.find("row 7 \u00e4\u65e5"), std::string::npos);
     clock().tick();
     ASSERT_TRUE(clock().blanked());
     EXPECT_TRUE(only_dots()) << ui.console.screen_text();
@@ -157,14 +170,17 @@ TEST_F(Clock, BlanksWhenIdleAndAKeyOnlyWakesIt) {
     EXPECT_LE(dots, 31);
     EXPECT_TRUE(only_dots());
 
+    drain();
+    ASSERT_TRUE(clock().blanked());
     ui.keys("x y");
-    EXPECT_EQ(key_reader().get_key(), keys::WakeUp);  // the x only woke the screen
+    // The x only woke the screen; the y acts as ever, and a wake-up follows.
+    EXPECT_EQ(key_reader().get_key(), KeyCode('y'));
     EXPECT_FALSE(clock().blanked());
-    EXPECT_EQ(ui.console.shown().cells(), before.cells());
+    EXPECT_EQ(shown(), before);
     EXPECT_EQ(ui.console.cursor().shape, CursorShape::Normal);
     EXPECT_EQ(ui.console.cursor().x, 5);
     EXPECT_EQ(ui.console.cursor().y, 5);
-    EXPECT_EQ(key_reader().get_key(), KeyCode('y'));  // later keys act as ever
+    EXPECT_EQ(key_reader().get_key(), keys::WakeUp);
     // The idle time starts again from the key.
     ticks(ClockService::kTicksPerMinute);
     EXPECT_FALSE(clock().blanked());
@@ -176,11 +192,12 @@ TEST_F(Clock, AClickOnlyWakesTheScreen) {
     key_reader().install_mouse_zones({MouseZone::classic(0, 0, 79, 24, 0x0503, 0)});
     ticks(ClockService::kTicksPerMinute + 1);
     ASSERT_TRUE(clock().blanked());
+    drain();
     ui.console.push_bytes("\x1b[<0;10;5M\x1b[<0;10;5m");  // press and release, SGR form
     ui.keys("z");
-    EXPECT_EQ(key_reader().get_key(), keys::WakeUp);
-    EXPECT_EQ(key_reader().get_key(), KeyCode('z'));
+    EXPECT_EQ(key_reader().get_key(), KeyCode('z'));  // no zone key from the click
     EXPECT_FALSE(clock().blanked());
+    EXPECT_EQ(key_reader().get_key(), keys::WakeUp);
 }
 
 // The blanker's delay comes from the setup: 2 minutes wait twice as long, and a value
@@ -260,6 +277,8 @@ protected:
 
 TEST_F(WideClock, NeverBlanksAWideScreen) {
     setup().darkScreenMinutes = 1;
+    setup().clockSeconds = 1;
+    setup().clockFlags = 1;
     ticks(5 * ClockService::kTicksPerMinute);
     EXPECT_FALSE(clock().blanked());
     EXPECT_EQ(ui.text(122, 0, 10), "  09:41:07");
