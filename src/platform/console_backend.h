@@ -74,6 +74,15 @@ public:
     virtual void suspend() {}
     virtual void resume() {}
 
+    // A child program takes the terminal: every mode Vormix set is left, the terminal's
+    // own settings come back and the normal screen shows (from under the user screen
+    // too). take_back returns to raw mode and the alternate screen (or the user screen
+    // where it was shown); the next flush repaints everything.
+    virtual void hand_over() { suspend(); }
+    virtual void take_back() { resume(); }
+    // True for a real terminal, where a child's output and keys go.
+    virtual bool is_terminal() const { return false; }
+
     // The user screen: the terminal's own screen with the output of earlier commands.
     // While it is shown only the last row (the command line) is drawn by Vormix; going
     // back repaints the whole image.

@@ -148,6 +148,22 @@ void TerminalConsole::close() {
 
 void TerminalConsole::suspend() { close(); }
 
+// From under the user screen the command line's row is cleared and the shell's cursor
+// put back first (as when the panels come back); leaving the alternate screen then
+// gives the child the normal screen with that cursor.
+void TerminalConsole::hand_over() {
+    if (!active_) return;
+    if (user_screen_) write_out("\x1b[" + std::to_string(rows_) + ";1H\x1b[0m\x1b[2K\x1b" "8\x1b[?1049h");
+    close();
+}
+
+// The size is left to the resize notice a change during the child left in the pipe, so
+// that the screen's image follows it too.
+void TerminalConsole::take_back() {
+    if (active_) return;
+    enter();
+}
+
 void TerminalConsole::resume() {
     if (active_) return;
     enter();

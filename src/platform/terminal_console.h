@@ -40,6 +40,9 @@ public:
     void suspend() override;
     void resume() override;
     void set_user_screen(bool shown) override;
+    void hand_over() override;
+    void take_back() override;
+    bool is_terminal() const override { return true; }
 
     // Puts the terminal back as it was found (also done by the destructor).
     void close();

@@ -68,7 +68,7 @@ constexpr Command kCommon[] = {
     row(keys::ShiftState, ShiftState, R::None),
     row(keys::F(4), NextFileList, R::ByCommand),  // 1, or nothing when leaving too
     row(keys::Ins, NextUserKeySet, R::Screen),
-    run(keys::F(5), keys::F(10), UserKey, R::AfterCommand, O::Exec),
+    run(keys::F(5), keys::F(10), UserKey, R::AfterCommand),
     row(ch('/'), LeaveForUserMenu, R::Leave, O::UserMenus),
     // Navigation and selection of single entries.
     row(keys::Enter, Enter, R::ByCommand),
@@ -218,20 +218,20 @@ constexpr Command kCommon[] = {
     row(keys::F(1), Help, R::None, O::Help),
     row(mc::About, About, R::None, O::Help),
     // Running programs.
-    row(ch('e'), ExternalEditor, R::AfterCommand, O::Exec),
-    row(keys::Alt('e'), ExternalEditorSelected, R::AfterCommand, O::Exec),
-    pair(mc::Edit, ExternalEditor, ExternalEditorSelected, R::AfterCommand, O::Exec),
-    row(ch('v'), ExternalViewer, R::AfterCommand, O::Exec),
-    row(keys::Alt('v'), ExternalViewerSelected, R::AfterCommand, O::Exec),
-    row(ch('w'), WordProcessor, R::AfterCommand, O::Exec),
-    row(mc::WordProcessor, WordProcessor, R::AfterCommand, O::Exec),
-    row(keys::Alt('w'), WordProcessorSelected, R::AfterCommand, O::Exec),
-    row(ch('x'), ExecuteFile, R::AfterCommand, O::Exec),
-    row(keys::Alt('x'), ExecuteForSelected, R::AfterCommand, O::Exec),
-    pair(mc::Execute, ExecuteFile, ExecuteForSelected, R::AfterCommand, O::Exec),
+    row(ch('e'), ExternalEditor, R::AfterCommand),
+    row(keys::Alt('e'), ExternalEditorSelected, R::AfterCommand),
+    pair(mc::Edit, ExternalEditor, ExternalEditorSelected, R::AfterCommand),
+    row(ch('v'), ExternalViewer, R::AfterCommand),
+    row(keys::Alt('v'), ExternalViewerSelected, R::AfterCommand),
+    row(ch('w'), WordProcessor, R::AfterCommand),
+    row(mc::WordProcessor, WordProcessor, R::AfterCommand),
+    row(keys::Alt('w'), WordProcessorSelected, R::AfterCommand),
+    row(ch('x'), ExecuteFile, R::AfterCommand),
+    row(keys::Alt('x'), ExecuteForSelected, R::AfterCommand),
+    pair(mc::Execute, ExecuteFile, ExecuteForSelected, R::AfterCommand),
     row(ch('o'), OfferCommand, R::AfterCommand, O::Exec),
-    row(keys::AltF(8), CommandFromHistory, R::AfterCommand, O::Exec),
-    row(mc::Shell, Shell, R::ReRead, O::Exec),
+    row(keys::AltF(8), CommandFromHistory, R::AfterCommand),
+    row(mc::Shell, Shell, R::ReRead),
     row(ch('q'), QuickStart, R::AfterCommand, O::QuickStart),
     // The second blank entry of the COMMANDER " ^Special " pulldown is a spare slot
     // with no command; it is listed so that it is not mistaken for a forgotten one.
@@ -256,8 +256,8 @@ constexpr Command kArborOnly[] = {kQuickDirectories, kScreenModeKey};
 constexpr Command kCommanderOnly[] = {
     row(cc::HistoryPrevious, HistoryPrevious, R::None),
     row(cc::HistoryNext, HistoryNext, R::None),
-    row(cc::ExecuteCommandLine, ExecuteCommandLine, R::AfterCommand, O::Exec),
-    row(cc::AppendFileName, AppendFileName, R::None, O::Exec),
+    row(cc::ExecuteCommandLine, ExecuteCommandLine, R::AfterCommand),
+    row(cc::AppendFileName, AppendFileName, R::None),
     row(cc::ToggleUserScreen, ToggleUserScreen, R::Screen),
     row(cc::ToggleTwoLists, ToggleTwoLists, R::Screen),
     // The first blank " ^Special " entry; it does nothing in an archive panel or over

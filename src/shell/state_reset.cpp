@@ -2,6 +2,7 @@
 
 #include "config/setup_file.h"
 #include "exec/associations.h"
+#include "exec/run_commands.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
 #include "shell/clock_service.h"
@@ -36,6 +37,7 @@ void reset_program_state() {
     viewer::reset_viewer_state();
     exec::reset_associations();
     reset_clock_service();
+    exec::reset_exec_state();
 }
 
 }  // namespace vx

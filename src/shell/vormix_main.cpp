@@ -18,6 +18,7 @@
 #include "platform/terminal_console.h"
 #include "shell/key_diagnostic.h"
 #include "shell/start_options.h"
+#include "shell/exec_commands.h"
 #include "shell/start_sequence.h"
 #include "ui/key_hooks.h"
 #include "ui/out_of_memory.h"
@@ -78,6 +79,7 @@ int vormix_main(int argc, char** argv) {
     setAsciiFrames(opts.ascii_frames || !codeset || std::string_view(codeset) != "UTF-8");
     installOutOfMemoryReport();
     installToolkitKeyHooks();
+    install_exec_hooks();
     if (opts.key_log && ensure_directory(dirs.state)) reader.open_key_log(dirs.state + "/vormix.tst");
     ScreenSizeRule size_rule;
     if (auto size = size_rule.decide(opts, 0, false)) term.request_size(size->first, size->second);

@@ -613,10 +613,11 @@ TEST(FileLoop, RunsTheLoopCommands) {
          kLayoutTwoLists,
          false,
          {{.keys = "CTRL_O", .expect = {{">"}}, .user_screen = 1},
-          {.keys = "l s Enter", .box = " Not available yet ", .user_screen = 1},
-          {.keys = "CTRL_O", .expect = {{"alpha"}}, .user_screen = 0},
+          // A command typed there runs (cd is Vormix's own) and the user screen stays.
+          {.keys = "c d Space a l p h a Enter", .expect = {{"/alpha>"}}, .user_screen = 1},
+          {.keys = "CTRL_O", .expect = {{"inner.c"}}, .user_screen = 0},
           {.keys = "ESC", .expect = {}}},
-         "",
+         "/alpha",
          {},
          KeyLayout::Commander},
     };
