@@ -186,11 +186,14 @@ std::vector<AssociationLine> parse_associations(std::string_view text) {
     std::vector<AssociationLine> out;
     std::size_t lines = 0;
     while (!text.empty() && lines < kMaxAssociationLines) {
-        const std::size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        // Lines end in LF, CR LF or a lone CR.
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        std::size_t skip = end == std::string_view::npos ? text.size() : end + 1;
+        if (end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            ++skip;
+        text.remove_prefix(skip);
         ++lines;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         // A line that does not fit is left out whole: a command cut short could do
         // something else than the one written.
         if (line.size() > kMaxAssociationLineLength) continue;

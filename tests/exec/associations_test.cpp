@@ -122,7 +122,7 @@ TEST(Associations, FileLimitsAndLineEnds) {
     std::string text;
     text += "a " + std::string(300, 'x') + "\n";  // 302 characters: left out whole
     text += "b " + std::string(297, 'y') + "\r\n";  // 299 characters: read
-    text += "c\tcee\r\n";
+    text += "c\tcee\r";  // a lone CR ends a line too
     for (int i = 0; i < 296; ++i) text += "# filler\n";  // line 299 is the last read
     text += "d dee\n";
     const auto lines = parse_associations(text);
