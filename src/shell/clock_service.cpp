@@ -9,7 +9,7 @@
 #include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "shell/start_options.h"
-#include "ui/colors.h"
+#include "ui/clock_field.h"
 
 namespace vx {
 
@@ -94,7 +94,7 @@ void ClockService::tick() {
         idle > static_cast<std::uint32_t>(blank_delay_ticks())) {
         blank();
     } else if (!paused_ && !blanked_ && !user_screen && may_draw() &&
-               (setup().keyLayout != static_cast<int>(KeyLayout::Commander) || clock_visible_)) {
+               (setup().keyLayout != static_cast<int>(KeyLayout::Commander) || commander_clock_visible())) {
         draw_clock(t);
     }
     if (blanked_ && !paused_) animate();
@@ -110,17 +110,8 @@ bool ClockService::input_seen() {
 }
 
 void ClockService::draw_clock(const text::ClockTime& t) {
-    Screen& s = screen();
-    std::lock_guard lock(s.output_lock());
     const text::ClockStyle st = style();
-    const int width = text::clock_field_width(st);
-    const int x = s.columns() - width;
-    if (x < 0) return;
-    std::string field = text::clock_text(t, st);
-    // Padded to the field, so a shorter text covers what a longer one left.
-    if (static_cast<int>(field.size()) < width) field.insert(0, static_cast<std::size_t>(width) - field.size(), ' ');
-    s.image().put_text(x, 0, field, colour(ColorRole::Pulldown));
-    if (s.hold() == 0) s.flush_run(x, 0, width);
+    draw_clock_field(text::clock_text(t, st), text::clock_field_width(st));
 }
 
 void ClockService::blank() {
@@ -191,6 +182,7 @@ void reset_clock_service() {
     ClockService& c = clock_service();
     c.stop();
     c = ClockService();
+    set_commander_clock_visible(true);
 }
 
 }  // namespace vx

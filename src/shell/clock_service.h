@@ -10,7 +10,7 @@
 //     key, click or focus change brings the screen back and does nothing else;
 //   - otherwise the clock text is written into the first row, ending at the last column
 //     (not over the user screen, and in the COMMANDER layout not while the editor or the
-//     viewer hides it);
+//     viewer hides it: ui/clock_field.h);
 //   - after every minute without input a wake-up key makes the panels read again.
 #pragma once
 
@@ -53,10 +53,6 @@ public:
     // and is not to be acted on.
     bool input_seen();
 
-    // The editor and the viewer hide the clock in the COMMANDER layout.
-    void set_clock_visible(bool visible) { clock_visible_ = visible; }
-    bool clock_visible() const { return clock_visible_; }
-
     // Where the local time comes from (tests give a fixed one).
     void set_time_source(std::function<text::ClockTime()> source) { time_source_ = std::move(source); }
 
@@ -77,7 +73,6 @@ private:
     KeyReader* reader_ = nullptr;
     int timer_id_ = 0;
     bool paused_ = true;
-    bool clock_visible_ = true;
     bool blanked_ = false;
     std::uint32_t ticks_ = 0;
     std::uint32_t last_activity_ = 0;

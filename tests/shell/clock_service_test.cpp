@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "shell/clock_service.h"
 #include "shell/start_options.h"
+#include "ui/clock_field.h"
 #include "ui/colors.h"
 #include "../ui/ui_test_support.h"
 
@@ -97,7 +98,7 @@ TEST_F(Clock, FieldByTheSettings) {
         setup().clockFlags = static_cast<std::int16_t>(c.flags);
         setup().keyLayout = static_cast<std::int16_t>(c.layout);
         setup().userScreenShown = static_cast<std::int16_t>(c.user_screen);
-        clock().set_clock_visible(c.visible);
+        set_commander_clock_visible(c.visible);
         if (c.paused) clock().pause();
         else clock().start(key_reader());
         clock().tick();
