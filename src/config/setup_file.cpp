@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 
 #include "config/sibling_files.h"
 #include "platform/file_services.h"
@@ -120,6 +121,12 @@ void resetSetup() {
     state() = SetupState();
 }
 
+void presetExternalPrograms(SetupRecord& r, const char* visual, const char* editor, const char* pager) {
+    const char* edit = visual && *visual ? visual : editor;
+    if (edit && *edit) setFieldText(r.editorCommand, edit);
+    if (pager && *pager) setFieldText(r.viewerCommand, pager);
+}
+
 SetupLoad loadSetup(const std::string& path) {
     SetupRecord& r = setup();
     const ReadResult read = readSetupFile(path);
@@ -130,6 +137,8 @@ SetupLoad loadSetup(const std::string& path) {
     migrate(r);
     // A first start shows two file lists.
     if (read.bytes.empty()) r.startLayout = 3;
+    if (read.state == SetupFileState::Missing)
+        presetExternalPrograms(r, std::getenv("VISUAL"), std::getenv("EDITOR"), std::getenv("PAGER"));
     applyLimits(r);
     setFieldText(r.versionText, kSetupVersion);
     r.userProfile = 2;

@@ -36,6 +36,11 @@ struct SetupLoad {
 // Reads the file into setup(), migrates it, puts its colours into force when it has
 // any, and writes it back. Nothing is reported to the user; the result says what happened.
 SetupLoad loadSetup(const std::string& path);
+// A fresh setup takes the user's programs from the environment: $VISUAL (else $EDITOR)
+// as the external editor, $PAGER as the external viewer. A value too long for its field
+// is left out rather than cut. loadSetup calls it when there is no setup file yet.
+void presetExternalPrograms(SetupRecord& r, const char* visual, const char* editor, const char* pager);
+
 // Takes the live colour scheme into the record and replaces the file with the record's
 // 6,170 bytes. False when it could not be written.
 bool saveSetup(const std::string& path);

@@ -26,6 +26,7 @@ bool posix_shell(std::string_view path) {
 // argv as the exec call wants it, built before fork: the child only calls
 // async-signal-safe functions.
 struct Argv {
+    // `args` must outlive the Argv: the pointers are into its strings.
     explicit Argv(const std::vector<std::string>& args) {
         for (const std::string& a : args) ptrs.push_back(const_cast<char*>(a.c_str()));
         ptrs.push_back(nullptr);
@@ -154,7 +155,8 @@ ChildResult run_shell_command(const std::string& command) {
 ChildResult run_captured(const std::string& command, const std::function<bool(std::string_view)>& sink,
                          const std::function<bool()>& cancel) {
     ChildResult result;
-    const Argv argv({command_shell(), "-c", command});
+    const std::vector<std::string> args{command_shell(), "-c", command};
+    const Argv argv(args);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         result.error = errno;

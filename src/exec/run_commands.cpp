@@ -101,6 +101,17 @@ void wait_key_on_terminal() {
     write_terminal("\r\x1b[K");
 }
 
+// A command line as it is shown above its output: control bytes (a name may hold an
+// escape sequence or a newline) show as '?', so that nothing in it acts on the terminal.
+std::string printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) c = '?';
+    }
+    return out;
+}
+
 bool wait_wanted(bool wait) {
     return wait && preference(Pref::WaitAfterCommand) != 0;
 }
@@ -170,7 +181,7 @@ int run_external(const std::string& command, bool user_screen, bool wait, bool c
         if (clear_first) write_terminal("\x1b[H\x1b[2J");
         // The command stands above its output, as the shell would have shown it.
         const auto cwd = fs::current_directory();
-        write_terminal((cwd ? cwd.value : std::string()) + ">" + command + "\r\n");
+        write_terminal(printable((cwd ? cwd.value : std::string()) + ">" + command) + "\r\n");
     }
     const ChildResult r = run_shell_command(command);
     if (terminal) {
@@ -273,6 +284,8 @@ RunOutcome runCommands(std::string_view list, const ExpandNames& names, const Ru
     const std::vector<std::string> commands = split_command_list(list);
     for (std::size_t i = 0; i < commands.size(); ++i) {
         std::string command = commands[i];
+        // An empty command between two bars runs nothing.
+        if (trim_right(command).empty()) continue;
         if (expandCommand(names, command, kCommandBufferSize, options.append_name) != 0) {
             showMessage("ERROR");
             outcome.code = 1;
@@ -313,9 +326,24 @@ int runShell() {
     return 0;
 }
 
+// The command's first word as the shell splits it: up to the first blank outside quotes.
+static std::string_view first_word(std::string_view command) {
+    while (!command.empty() && command.front() == ' ') command.remove_prefix(1);
+    QuoteContext ctx = QuoteContext::Plain;
+    for (std::size_t i = 0; i < command.size(); ++i) {
+        const char c = command[i];
+        if ((c == ' ' || c == '\t') && ctx == QuoteContext::Plain) return command.substr(0, i);
+        if (c == '\\' && ctx != QuoteContext::Single) {
+            ++i;
+            continue;
+        }
+        ctx = quote_context_after(std::string_view(&c, 1), ctx);
+    }
+    return command;
+}
+
 bool program_exists(std::string_view command) {
-    std::string word(command.substr(0, command.find(' ')));
-    word = shell_unquote(word);
+    const std::string word = shell_unquote(first_word(command));
     if (word.empty()) return false;
     struct stat st {};
     if (word.find('/') != std::string::npos) return ::stat(word.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -335,7 +363,7 @@ bool program_exists(std::string_view command) {
 
 int checkProgram(const std::string& command) {
     if (program_exists(command)) return 0;
-    const std::string word = command.substr(0, command.find(' '));
+    const std::string word(first_word(command));
     showMessage(sformat("Command '%s' not executable,\nPlease check the syntax !", word.c_str()));
     return 1;
 }

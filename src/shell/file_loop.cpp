@@ -59,6 +59,7 @@ namespace {
 int g_loops = 0;         // every running loop
 int g_global_lists = 0;  // the ones showing a search result
 std::string g_last_dirs_file;
+std::string g_last_active_dir;  // the active list's directory as the outermost loop ended
 void (*g_backdrop)() = nullptr;
 
 
@@ -742,6 +743,7 @@ void FileLoop::end() {
     if (line_.user_screen) {
         if (ConsoleBackend* b = screen().backend()) b->set_user_screen(false);
     }
+    if (g_loops == 1) g_last_active_dir = active().path;
     if (!g_last_dirs_file.empty())
         saveLastDirectories(g_last_dirs_file, first().path, two_lists() ? second()->path : "");
     key_reader().clear_mouse_zones();
@@ -786,6 +788,8 @@ int open_file_loop(std::uint32_t display_layout, const std::string& first_dir,
 int running_file_loops() { return g_loops; }
 
 void set_last_directories_file(std::string path) { g_last_dirs_file = std::move(path); }
+
+const std::string& last_active_directory() { return g_last_active_dir; }
 
 void set_backdrop_painter(void (*paint)()) { g_backdrop = paint; }
 

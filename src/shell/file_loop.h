@@ -31,6 +31,10 @@ int running_file_loops();
 // Where each outermost loop writes its panels' directories when it ends; empty: nowhere.
 void set_last_directories_file(std::string path);
 
+// The active list's directory when the last outermost loop ended (empty before), for
+// --print-last-dir.
+const std::string& last_active_directory();
+
 // Called after a resize, before the loop lays out its windows again, so that whatever
 // lies under the panels (the background and the OS text) is drawn at the new size first.
 void set_backdrop_painter(void (*paint)());

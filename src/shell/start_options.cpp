@@ -124,11 +124,23 @@ StartOptions parse_command_line(const std::vector<std::string>& args) {
     StartOptions o;
     int dirs_given = 0;
     bool options_ended = false;
-    for (const auto& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg.empty()) continue;
         if (!options_ended) {
             if (arg == "--") {
                 options_ended = true;
+                continue;
+            }
+            // The one option with a value: the file that receives the last directory.
+            if (arg == "--print-last-dir" || arg.starts_with("--print-last-dir=")) {
+                if (arg.size() > 16) o.print_last_dir = arg.substr(17);
+                else if (i + 1 < args.size()) o.print_last_dir = args[++i];
+                if (o.print_last_dir.empty()) {
+                    o.action = StartAction::Error;
+                    o.error = "--print-last-dir needs a file name";
+                    return o;
+                }
                 continue;
             }
             if (arg.rfind("--", 0) == 0 || arg == "-h") {
@@ -207,6 +219,7 @@ std::string usage_text() {
            "  /VXTn         diagnostic trace number n\n"
            "  /WIN /LFN /DEB /FDEB  accepted, no effect\n"
            "  --keys        show what the terminal sends for each key (Esc twice ends)\n"
+           "  --print-last-dir FILE  write the active list's directory into FILE at the end\n"
            "  --help        this text\n"
            "  --version     the version\n"
            "  --            end of options\n"

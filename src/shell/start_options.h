@@ -33,6 +33,7 @@ struct StartOptions {
     int editor_column = 0;             // /ERn
     std::string first_dir, second_dir; // /1path, /2path, or existing directories given
     std::string file_argument;         // a file to edit instead of the panels
+    std::string print_last_dir;        // --print-last-dir FILE: the active directory at the end
 };
 
 // Parses the arguments after the program name. Arguments keep their case.

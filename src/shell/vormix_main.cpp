@@ -2,7 +2,12 @@
 // signal handlers, the screen and the key reader, and runs what the options ask for.
 #include "shell/vormix_main.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <langinfo.h>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +24,7 @@
 #include "shell/key_diagnostic.h"
 #include "shell/start_options.h"
 #include "shell/exec_commands.h"
+#include "shell/file_loop.h"
 #include "shell/start_sequence.h"
 #include "ui/key_hooks.h"
 #include "ui/out_of_memory.h"
@@ -35,6 +41,25 @@ std::chrono::milliseconds esc_delay_from_env() {
     const long ms = std::strtol(v, &end, 10);
     if (*end != '\0' || ms < 0 || ms > 5000) return std::chrono::milliseconds(25);
     return std::chrono::milliseconds(ms);
+}
+
+// --print-last-dir: the directory's bytes alone, so that a shell function can cd there.
+bool write_last_directory(const std::string& path, const std::string& dir) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::string_view rest = dir;
+    while (!rest.empty()) {
+        const ssize_t w = ::write(fd, rest.data(), rest.size());
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            return false;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(w));
+    }
+    return ::close(fd) == 0;
 }
 
 }  // namespace
@@ -93,6 +118,8 @@ int vormix_main(int argc, char** argv) {
     install_key_reader(nullptr);
     screen().attach(nullptr);
     term.close();
+    if (!opts.print_last_dir.empty() && !write_last_directory(opts.print_last_dir, last_active_directory()))
+        std::fprintf(stderr, "vormix: cannot write %s: %s\n", opts.print_last_dir.c_str(), std::strerror(errno));
     return code;
 }
 

@@ -2,6 +2,9 @@
 // the migration of older versions, saving and loading, the last-directories file, the
 // names of the sibling files and the two settings tables.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -194,6 +197,41 @@ TEST_F(SetupTest, FirstStartWritesDefaultsWithTwoFileLists) {
     EXPECT_EQ(b.substr(0, 23), std::string(colorScheme().begin(), colorScheme().end()));
     EXPECT_EQ(preference(Pref::ReturnToPreviousDirectories), 1);
     EXPECT_EQ(namesIn(dir / "config"), std::set<std::string>{"vormix.set"});
+}
+
+// A fresh setup takes the editor and pager of the environment; a setup file that exists
+// keeps its own programs whatever the environment says.
+TEST_F(SetupTest, FreshSetupTakesEditorAndPagerFromTheEnvironment) {
+    struct Case {
+        const char *visual, *editor, *pager;
+        std::string editor_command, viewer_command;
+    };
+    const std::string long_value(81, 'x');  // does not fit an 80-byte field
+    const std::vector<Case> cases{
+        {"vim -p", "nano", "less -R", "vim -p", "less -R"},
+        {nullptr, "nano", nullptr, "nano", ""},
+        {"", "emacs -nw", "", "emacs -nw", ""},
+        {nullptr, nullptr, nullptr, "", ""},
+        {long_value.c_str(), nullptr, "most", "", "most"},
+    };
+    for (const Case& c : cases) {
+        SetupRecord r;
+        presetExternalPrograms(r, c.visual, c.editor, c.pager);
+        EXPECT_EQ(fieldText(r.editorCommand), c.editor_command);
+        EXPECT_EQ(fieldText(r.viewerCommand), c.viewer_command);
+    }
+    const std::string path = dir / "env.set";
+    const char* old = std::getenv("PAGER");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("PAGER", "pager-one", 1);
+    loadSetup(path);
+    EXPECT_EQ(fieldText(setup().viewerCommand), "pager-one");
+    setenv("PAGER", "pager-two", 1);
+    resetSetup();
+    loadSetup(path);
+    EXPECT_EQ(fieldText(setup().viewerCommand), "pager-one");
+    if (saved) setenv("PAGER", saved->c_str(), 1);
+    else unsetenv("PAGER");
 }
 
 TEST_F(SetupTest, DamagedFilesAreReadAsFarAsTheyGoAndRewritten) {

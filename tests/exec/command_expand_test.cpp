@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "exec/child_process.h"
 #include "exec/command_expand.h"
+#include "exec/run_commands.h"
 #include "exec/shell_quote.h"
 #include "../ui/ui_test_support.h"
 
@@ -154,6 +156,58 @@ TEST(ShellQuote, ContextAfterTemplateText) {
     EXPECT_EQ(quote_context_after("echo \\' x"), QuoteContext::Plain);
     EXPECT_EQ(shell_quote(""), "''");
     EXPECT_EQ(shell_quote("a/b.c-d+e_f"), "a/b.c-d+e_f");
+}
+
+}  // namespace
+}  // namespace vx::exec
+
+namespace vx::exec {
+namespace {
+
+// Random names (every byte but NUL) in each quoting context, read back by a real shell:
+// printf gets exactly the name's bytes, whatever the name holds.
+TEST(ShellQuote, ShellReadsBackEveryName) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fffu;
+    };
+    const std::string specials = "'\"\\$`!;&|<>()[]{}*?~# \t\n%";
+    struct Context {
+        const char* before;
+        const char* after;
+        QuoteContext ctx;
+    };
+    const Context contexts[] = {{"", "", QuoteContext::Plain},
+                                {"\"", "\"", QuoteContext::Double},
+                                {"'", "'", QuoteContext::Single}};
+    for (int round = 0; round < 30; ++round) {
+        std::string script;
+        std::vector<std::string> names;
+        for (int i = 0; i < 10; ++i) {
+            std::string name;
+            const int length = static_cast<int>(next() % 12);
+            for (int k = 0; k < length; ++k) {
+                const std::uint32_t r = next();
+                // Half the bytes from the characters shells care about.
+                name += (r & 1) ? specials[(r >> 1) % specials.size()] : static_cast<char>(1 + (r >> 1) % 255);
+            }
+            names.push_back(name);
+            const Context& c = contexts[next() % 3];
+            script += std::string("printf '%s\\0' ") + c.before + shell_quote(name, c.ctx) + c.after + "\n";
+            // The quoting taken off again by Vormix's own reader gives the name back too.
+            EXPECT_EQ(shell_unquote(c.before + shell_quote(name, c.ctx) + c.after), name);
+        }
+        std::string out;
+        const ChildResult r = run_captured(script, [&](std::string_view b) {
+            out += b;
+            return true;
+        });
+        ASSERT_TRUE(r.started);
+        std::string expected;
+        for (const std::string& n : names) expected += n + '\0';
+        EXPECT_EQ(out, expected) << script;
+    }
 }
 
 }  // namespace

@@ -91,6 +91,15 @@ TEST(StartOptions, Table) {
              EXPECT_EQ(o.action, StartAction::Error);
              EXPECT_NE(o.error.find("--bogus"), std::string::npos);
          }},
+        // The file for the last directory takes the next argument, or follows "=".
+        {{"--print-last-dir", "/tmp/d", "readme.txt"}, [](auto& o) {
+             EXPECT_EQ(o.action, StartAction::Run);
+             EXPECT_EQ(o.print_last_dir, "/tmp/d");
+             EXPECT_EQ(o.file_argument, "readme.txt");
+         }},
+        {{"--print-last-dir=/tmp/e f"}, [](auto& o) { EXPECT_EQ(o.print_last_dir, "/tmp/e f"); }},
+        {{"--print-last-dir"}, [](auto& o) { EXPECT_EQ(o.action, StartAction::Error); }},
+        {{"--print-last-dir="}, [](auto& o) { EXPECT_EQ(o.action, StartAction::Error); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.args));
