@@ -115,21 +115,11 @@ Refresh quick_start(CommandContext& ctx, const Command&, KeyCode) {
     return Refresh::None;
 }
 
-// The "Command :" prompt: the command line's row where the COMMANDER layout shows one,
-// else the compact box. True when it ended with Enter.
-bool edit_offer(CommandContext& ctx, std::string& text) {
+// The "Command :" prompt in the compact box. (In the COMMANDER layout with its command
+// line shown, letters go to that line and "o" never arrives here.) True when it ended
+// with Enter.
+bool edit_offer(std::string& text) {
     const Screen& s = screen();
-    if (ctx.keys() == KeyLayout::Commander && setup().commandWindowMode == 0 && !ctx.command_line().user_screen) {
-        // The command line's own text comes back afterwards.
-        closeCommandInputLine();
-        setCommandInputLineCursor(text.size());
-        const KeyCode key = commandInputLine(text, "Command :", 1, s.rows() - 1, s.columns(),
-                                             static_cast<int>(kOfferBufferSize), 3);
-        closeCommandInputLine();
-        setCommandInputLineCursor(ctx.command_line().text.size());
-        ctx.draw_command_line();
-        return key == keys::Enter;
-    }
     const int width = std::max(s.columns() - 10, 20);
     const KeyCode key = inputBoxCompact(text, "Command :", 6, s.rows() / 2 - 1, width,
                                         static_cast<int>(kOfferBufferSize) - 1, 0);
@@ -150,7 +140,7 @@ Refresh offer_command(CommandContext& ctx, const Command&, KeyCode) {
         text = std::string(trimmed(r.command));
         if (exec::expandCommand(t->names, text, kOfferBufferSize, true) != 0) return Refresh::None;
     }
-    if (!edit_offer(ctx, text) || trimmed(text).empty()) return Refresh::None;
+    if (!edit_offer(text) || trimmed(text).empty()) return Refresh::None;
     // What the desktop was asked to open is not worth recalling.
     if (r.result != 2) addHistory(text, kCommandHistoryTag, 0);
     const std::vector<std::string> commands = exec::split_command_list(text);
