@@ -280,10 +280,20 @@ std::optional<KeyCode> KeyReader::translate(const InputEvent& ev) {
     return std::nullopt;
 }
 
+// Input from the user, not the pseudo-keys of wake-ups, interrupts and the end.
+bool KeyReader::drop_as_activity(const InputEvent& ev) {
+    if (!hooks_.input_activity || closed_ || signals::terminate_requested()) return false;
+    if (ev.type == InputEvent::Type::Reply) return false;
+    if (ev.type == InputEvent::Type::Key && (ev.key == keys::WakeUp || ev.key == keys::Interrupt || !ev.key))
+        return false;
+    return hooks_.input_activity();
+}
+
 KeyCode KeyReader::read_key() {
     for (;;) {
         const auto ev = read_event(-1);
         if (!ev) continue;
+        if (drop_as_activity(*ev)) continue;
         const auto key = translate(*ev);
         if (key_log_.is_open()) log_key(key.value_or(KeyCode()), &*ev);
         last_from_mouse_ = ev->type == InputEvent::Type::Mouse;
@@ -468,6 +478,7 @@ KeyCode KeyReader::poll_new_key() {
     for (;;) {
         const auto ev = read_event(0);
         if (!ev) return KeyCode();
+        if (drop_as_activity(*ev)) continue;
         const auto key = translate(*ev);
         if (!key) continue;
         if (ev->type != InputEvent::Type::Mouse && handle_global(*key)) continue;

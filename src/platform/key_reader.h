@@ -41,6 +41,10 @@ struct KeyReaderHooks {
     std::function<void()> resized;                              // the terminal changed size
     std::function<void(int exit_code)> terminate;               // SIGTERM / SIGHUP
     std::function<void()> repaint;                              // F12, SIGCONT
+    // Every key, click, focus change or paste from the user, before anything else sees
+    // it (the clock notes the activity). True: the input is dropped (it only woke the
+    // blanked screen).
+    std::function<bool()> input_activity;
 };
 
 class KeyReader {
@@ -123,6 +127,7 @@ private:
     void record(KeyCode k);
     std::optional<InputEvent> non_byte_event(const RawInput& in);
     bool handle_global(KeyCode k);             // true when the key was handled here
+    bool drop_as_activity(const InputEvent& ev);  // input_activity for user input
     void macro_toggle();
     void macro_replay(int times);
     void log_key(KeyCode k, const InputEvent* ev);

@@ -22,6 +22,7 @@ const CommandRegistry& command_registry() {
         register_view_commands(r);
         register_print_commands(r);
         register_exec_commands(r);
+        register_quickstart_commands(r);
         return r;
     }();
     return registry;

@@ -136,5 +136,6 @@ void register_screen_commands(CommandRegistry& r);
 void register_view_commands(CommandRegistry& r);
 void register_print_commands(CommandRegistry& r);
 void register_exec_commands(CommandRegistry& r);
+void register_quickstart_commands(CommandRegistry& r);
 
 }  // namespace vx

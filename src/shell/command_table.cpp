@@ -229,10 +229,10 @@ constexpr Command kCommon[] = {
     row(ch('x'), ExecuteFile, R::AfterCommand),
     row(keys::Alt('x'), ExecuteForSelected, R::AfterCommand),
     pair(mc::Execute, ExecuteFile, ExecuteForSelected, R::AfterCommand),
-    row(ch('o'), OfferCommand, R::AfterCommand, O::Exec),
+    row(ch('o'), OfferCommand, R::AfterCommand),
     row(keys::AltF(8), CommandFromHistory, R::AfterCommand),
     row(mc::Shell, Shell, R::ReRead),
-    row(ch('q'), QuickStart, R::AfterCommand, O::QuickStart),
+    row(ch('q'), QuickStart, R::AfterCommand),
     // The second blank entry of the COMMANDER " ^Special " pulldown is a spare slot
     // with no command; it is listed so that it is not mistaken for a forgotten one.
     row(mc::Blank2, Nothing, R::None),

@@ -17,6 +17,7 @@
 #include "config/sibling_files.h"
 #include "platform/file_services.h"
 #include "platform/key_reader.h"
+#include "shell/clock_service.h"
 #include "platform/screen.h"
 #include "shell/command_table.h"
 #include "shell/file_loop.h"
@@ -77,12 +78,14 @@ int run_pass(bool& user_menu_first, const std::string& first_dir, const std::str
              const StartOptions& opts) {
     open_pass_windows();
     key_reader().flush_input();
+    clock_service().start(key_reader());
     // The editor and the user menu come with their own parts of Vormix; until then the
     // panels start in their place.
     if (!opts.file_argument.empty() || user_menu_first) showMessage(kNotAvailableText);
     const int outcome = open_file_loop(static_cast<std::uint32_t>(setup().startLayout), first_dir,
                                        second_dir);
     user_menu_first = outcome == kOutcomeRestartUserMenu;
+    clock_service().pause();
     close_pass_windows();
     return outcome;
 }

@@ -3,11 +3,13 @@
 #include "config/setup_file.h"
 #include "editor/edit_buffer.h"
 #include "editor/edit_search.h"
+#include "exec/associations.h"
 #include "exec/run_commands.h"
 #include "editor/edit_file_dialogs.h"
 #include "editor/edit_position.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
+#include "shell/clock_service.h"
 #include "shell/file_loop.h"
 #include "ui/modal_loop.h"
 #include "shell/setup_menu.h"
@@ -39,6 +41,8 @@ void reset_program_state() {
     viewer::reset_viewer_state();
     editor::reset_text_services();
     editor::reset_editor_buffers_for_tests();
+    exec::reset_associations();
+    reset_clock_service();
     exec::reset_exec_state();
     editor::reset_edit_file_dialogs_for_tests();
     editor::reset_edit_positions_for_tests();

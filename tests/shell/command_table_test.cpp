@@ -53,9 +53,6 @@ TEST(CommandTable, PendingCodesByOwner) {
         {Owner::Settings, {ch('#'), keys::AltF(9), mc::VideoMode}},
         {Owner::UserMenus, {keys::AltF(7), ch('/')}},
         {Owner::Help, {keys::F(1), mc::About}},
-        // "o" offers the association's command: it comes with quick start.
-        {Owner::Exec, {ch('o')}},
-        {Owner::QuickStart, {ch('q')}},
     };
     std::map<Owner, CL> actual;
     for (const PendingGroup& g : pending_commands()) {
@@ -132,7 +129,7 @@ TEST(CommandTable, TranslatedKeysReachTheirOwner) {
         {keys::Ctrl('x'), none, std::nullopt},     {keys::Up, user_screen, std::nullopt},
         {keys::Down, user_screen, std::nullopt}, {keys::AltF(10), none, std::nullopt},
         {keys::Enter, text, std::nullopt},          {keys::CtrlJ, none, std::nullopt},
-        {keys::Enter, archive, Owner::Archives},   {keys::Enter, file, Owner::QuickStart},
+        {keys::Enter, archive, Owner::Archives},   {keys::Enter, file, std::nullopt},
         {keys::F(2), none, Owner::UserMenus},      {keys::F(3), none, std::nullopt},
         {keys::F(4), none, Owner::Editor},         {keys::AltF(7), none, Owner::FileTools},
         {keys::CtrlF(9), none, std::nullopt},      {keys::AltF(3), none, std::nullopt},
