@@ -21,6 +21,7 @@
 #include "platform/screen.h"
 #include "ui/modal_loop.h"
 #include "text/width.h"
+#include "ui/clock_field.h"
 #include "ui/colors.h"
 #include "ui/form.h"
 #include "ui/menu_bar.h"
@@ -135,7 +136,11 @@ public:
     void panel_mode(Window* w) { panel_ = w; }
 
 private:
-    void begin() override { editor::LoadKeywords(path_); }
+    void begin() override {
+        editor::LoadKeywords(path_);
+        // In the COMMANDER layout the first row is the status line: no clock over it.
+        if (commander_ && !panel_) set_commander_clock_visible(false);
+    }
     void lay_out() override;
     void dispatch(KeyCode key) override;
     void end() override;
@@ -208,6 +213,7 @@ void ViewerScreen::lay_out() {
 
 void ViewerScreen::end() {
     editor::FreeKeywords();
+    if (commander_ && !panel_) set_commander_clock_visible(true);
     key_reader().clear_mouse_zones();
     if (panel_) {
         selectWindow(caller_window_);
