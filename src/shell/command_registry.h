@@ -134,5 +134,6 @@ void register_file_commands(CommandRegistry& r);
 void register_command_line_commands(CommandRegistry& r);
 void register_screen_commands(CommandRegistry& r);
 void register_view_commands(CommandRegistry& r);
+void register_editor_commands(CommandRegistry& r);
 
 }  // namespace vx

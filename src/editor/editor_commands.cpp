@@ -1,0 +1,160 @@
+// The editor's commands over the engines: the screen calls these and draws what they
+// leave.
+#include "editor/editor_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "config/setup_file.h"
+#include "platform/file_services.h"
+#include "text/width.h"
+#include "ui/colors.h"
+#include "ui/input_dialogs.h"
+#include "ui/line_editor.h"
+#include "ui/message_box.h"
+#include "ui/window.h"
+
+namespace vx::editor {
+
+namespace {
+
+constexpr std::string_view kNotAvailable = " Not available yet ";
+
+}  // namespace
+
+// ---------------------------------------------------------------- files
+
+LoadOutcome load_named(const std::string& path) {
+    LoadOutcome r;
+    const std::string name = path.empty() ? path : fs::full_path(path);
+    if (EditBuffer* b = edited_files().find(name)) {
+        showMessagef("File %s already loaded", name.c_str());
+        b->reselected = true;
+        r.buffer = b;
+        r.already_loaded = true;
+        r.result = 13;
+        return r;
+    }
+    auto fresh = std::make_unique<EditBuffer>();
+    fresh->name = name;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        showMessagef("File open error %s \n", name.c_str());
+        r.result = 1;
+    } else {
+        r.result = 13;
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fresh->load_bytes(std::move(bytes));
+    }
+    r.buffer = &edited_files().append(std::move(fresh));
+    return r;
+}
+
+LoadOutcome load_for_editor(LoadKind kind, EditBuffer&) {
+    if (kind == LoadKind::Name) {
+        std::string name;
+        if (inputBox(name, " Filename : ", 20, 15, 45, 4096) != keys::Enter || name.empty()) return {};
+        return load_named(name);
+    }
+    showMessage(kNotAvailable);
+    return {};
+}
+
+bool save_buffer(EditBuffer&) {
+    showMessage(kNotAvailable);
+    return false;
+}
+
+void save_position(const EditBuffer&) {}
+
+std::optional<Position> restore_position(EditBuffer&) { return std::nullopt; }
+
+void change_attributes(const EditBuffer&) { showMessage(kNotAvailable); }
+
+// ---------------------------------------------------------------- block
+
+void block_mark(EditBuffer&) { showMessage(kNotAvailable); }
+void block_mark_by_mouse(EditBuffer&) { showMessage(kNotAvailable); }
+void block_unmark() { showMessage(kNotAvailable); }
+void block_copy(EditBuffer&) { showMessage(kNotAvailable); }
+void block_move(EditBuffer&) { showMessage(kNotAvailable); }
+void block_delete(EditBuffer&) { showMessage(kNotAvailable); }
+void block_write() { showMessage(kNotAvailable); }
+void block_shift(EditBuffer&, bool) { showMessage(kNotAvailable); }
+void block_forget(EditBuffer&) {}
+void print_block(EditBuffer&) { showMessage(kNotAvailable); }
+void print_buffer(EditBuffer&) { showMessage(kNotAvailable); }
+
+// ---------------------------------------------------------------- search
+
+SearchMove search_form(EditBuffer&, bool) {
+    showMessage(kNotAvailable);
+    return {};
+}
+SearchMove search_again(EditBuffer&) {
+    showMessage(kNotAvailable);
+    return {};
+}
+SearchMove search_word(EditBuffer&) {
+    showMessage(kNotAvailable);
+    return {};
+}
+SearchMove match_bracket(EditBuffer&) {
+    showMessage(kNotAvailable);
+    return {};
+}
+SearchMove search_from_command(EditBuffer&, const std::string&, bool) {
+    showMessage(kNotAvailable);
+    return {};
+}
+
+WordAtCursor word_and_number(std::string_view text, int column) {
+    static constexpr std::string_view kDelimiters = "{}()[]; ,*<>=|';?%\t";
+    WordAtCursor w;
+    std::size_t at = text::byte_of_column(text, text::Column(std::max(column, 0))).value();
+    if (at >= text.size() || kDelimiters.find(text[at]) != std::string_view::npos) return w;
+    std::size_t from = at, to = at;
+    while (from > 0 && kDelimiters.find(text[from - 1]) == std::string_view::npos) --from;
+    while (to < text.size() && kDelimiters.find(text[to]) == std::string_view::npos) ++to;
+    w.word = std::string(text.substr(from, to - from));
+    std::size_t d = to;
+    while (d < text.size() && !std::isdigit(static_cast<unsigned char>(text[d]))) ++d;
+    for (int n = 0; d < text.size() && n < 49 && std::isdigit(static_cast<unsigned char>(text[d])); ++d, ++n)
+        w.number = std::min(w.number * 10 + (text[d] - '0'), 999999999L);
+    return w;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void load_keywords_for(const std::string&) {}
+void free_keywords() {}
+
+void paint_line(Window* w, int row, std::string_view line, int left, std::uint8_t flags, bool) {
+    if (!w) return;
+    selectWindow(w);
+    const int width = w->width;
+    std::string shown;
+    const std::size_t at = text::byte_of_column(line, text::Column(left)).value();
+    // A wide character cut by the left edge shows as a blank.
+    if (at < line.size() && text::column_of_byte(line, text::ByteOffset(at)).value() < left) {
+        shown = " ";
+        shown += line.substr(text::byte_of_column(line, text::Column(left + 1)).value());
+    } else if (at < line.size()) {
+        shown = line.substr(at);
+    }
+    std::replace(shown.begin(), shown.end(), '\0', ' ');
+    shown = text::cut_to_columns(shown, width);
+    const std::uint8_t saved = w->colour;
+    if (flags & kLineMarked) w->colour = colour(ColorRole::FileCursor);
+    writeField(shown, 1, row, width - 1, FieldPad | FieldTabs);
+    w->colour = saved;
+}
+
+bool line_starts_in_comment(const EditBuffer&, std::size_t) { return false; }
+bool comment_state_changes(const EditBuffer&, std::size_t, std::string_view) { return false; }
+void note_line_changed(EditBuffer&, std::size_t) {}
+
+}  // namespace vx::editor
