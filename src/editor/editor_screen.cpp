@@ -172,6 +172,7 @@ private:
     void draw_status_text(std::string_view line_text);
     void place_cursor();
     bool keep_column_visible();
+    void snap_column();
 
     // ---- the two modes
     KeyCode edit_line();
@@ -576,8 +577,17 @@ void EditorScreen::dispatch(KeyCode key) {
     key = translate(key);
     carry_out(key);
     if (leaving()) return;
+    snap_column();
     keep_column_visible();
     draw();
+}
+
+// The cursor never stands inside a character: on a wide character's right half it goes
+// to its left half.
+void EditorScreen::snap_column() {
+    const std::string_view t = buf_->text(buf_->current);
+    if (buf_->cursorColumn >= width_of(t)) return;
+    buf_->cursorColumn = text::column_of_byte(t, ByteOffset(byte_at(t, buf_->cursorColumn))).value();
 }
 
 void EditorScreen::carry_out(KeyCode key) {

@@ -78,6 +78,18 @@ std::string numbered_lines(int n) {
     return text;
 }
 
+// The screen's rows (0 the top row), split from a screen text.
+std::vector<std::string> rows_of(const std::string& shown) {
+    std::vector<std::string> rows;
+    for (std::size_t start = 0; start < shown.size();) {
+        const std::size_t end = shown.find('\n', start);
+        rows.push_back(shown.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return rows;
+}
+
 // The status line follows every move; the window scrolls at its edges.
 TEST(EditorScreen, MovesAndStatus) {
     test::TempDir dir;
@@ -129,18 +141,64 @@ TEST(EditorScreen, EnterSplitsAndTypingOnTheHeaderIsIgnored) {
         if (c.modified) steps.push_back({"F3 Y", {}});
         r.run(path, steps);
         ASSERT_GE(r.before_keys.size(), 2u);
-        std::vector<std::string> rows;
-        std::string shown = r.before_keys[1];
-        for (std::size_t start = 0; start <= shown.size();) {
-            const std::size_t end = shown.find('\n', start);
-            rows.push_back(shown.substr(start, end == std::string::npos ? std::string::npos : end - start));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
+        const std::vector<std::string> rows = rows_of(r.before_keys[1]);
         ASSERT_GE(rows.size(), 4u);
         for (std::size_t i = 0; i < c.rows.size(); ++i)
             EXPECT_EQ(rows[i + 1].rfind(c.rows[i], 0), 0u) << "row " << i + 1 << ": '" << rows[i + 1] << "'";
         EXPECT_EQ(r.boxes.size(), c.modified ? 1u : 0u);
+        EXPECT_TRUE(edited_files().empty());
+    }
+}
+
+// The line keys: Tab fills to the next stop (a tab character and blanks while tabs are
+// kept), Shift+Tab goes back a stop, Alt+J joins, Ctrl+BS deletes the line.
+TEST(EditorScreen, LineKeys) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool keep_tabs;
+        std::string keys;  // a step of its own, ended by a key the line editor returns
+        std::string type;  // typed after the keys
+        std::vector<std::string> rows;  // screen rows 1 ... after the keys and typing
+        std::string status;
+        bool changes = true;
+        std::size_t boxes = 0;
+    };
+    const std::string long_text(7990, 'w');
+    const std::vector<Case> cases = {
+        {"tab fills with blanks", "ab\n", false, "Right Right Tab", "x", {"ab  x "}, "Row 6 "},
+        {"tab kept", "abcd\n", true, "Right Right Tab", "", {"ab  cd "}, "Row 5 "},
+        {"tab at the end kept", "ab\n", true, "End Tab", "x", {"ab  x "}, "Row 6 "},
+        {"shift tab", "abcdefgh\n", false, "Right Right Right Right Right Right SHIFT_TAB", "", {"abcdefgh "}, "Row 5 ", false},
+        {"join", "abc\n   def\nghi\n", false, "ALT_J", "", {"abcdef ", "ghi "}, "Line 1 "},
+        {"join beyond the cursor", "ab\ncd\n", false, "Right Right Right Right ALT_J", "", {"ab  cd "}, "Row 5 "},
+        {"join on the last line", "abc\n", false, "ALT_J", "", {"abc "}, "Line 1 ", false},
+        {"join too long", long_text + "\n" + std::string(20, 'v') + "\n", false, "ALT_J", "", {"wwww"}, "Line 1 ", false, 1},
+        {"delete line", "one\ntwo\nthree\n", false, "Down CTRL_BS", "", {"one ", "three "}, "Line 2 "},
+        {"delete the last line", "one\ntwo\n", false, "Down CTRL_BS", "", {"one ", " "}, "Line 1 "},
+        {"delete the only line", "one\n", false, "CTRL_BS", "", {" "}, "Line 1 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.write("k.txt", c.file);
+        EditorRun r;
+        std::vector<Step> steps = {{c.keys, {"Line 1 "}, c.type, c.type.empty() ? "" : "Down"},
+                                   {"F3", {c.status}}};
+        if (c.changes) steps.push_back({"F3 Y", {}});
+        set_change_tabs(!c.keep_tabs);
+        r.run(path, steps);
+        ASSERT_GE(r.before_keys.size(), 2u);
+        const std::vector<std::string> rows = rows_of(r.before_keys[1]);
+        ASSERT_GT(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(rows[i + 1].rfind(c.rows[i], 0), 0u) << "row " << i + 1 << ": '" << rows[i + 1] << "'";
+        // A changed file asks before it is thrown away.
+        EXPECT_EQ(r.boxes.size(), c.boxes + (c.changes ? 1 : 0));
+        if (c.boxes) {
+            ASSERT_FALSE(r.boxes.empty());
+            EXPECT_NE(r.boxes[0].find("Join Error"), std::string::npos) << r.boxes[0];
+        }
         EXPECT_TRUE(edited_files().empty());
     }
 }
