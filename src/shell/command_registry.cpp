@@ -21,6 +21,7 @@ const CommandRegistry& command_registry() {
         register_command_line_commands(r);
         register_view_commands(r);
         register_editor_commands(r);
+        register_print_commands(r);
         return r;
     }();
     return registry;

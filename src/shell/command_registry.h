@@ -135,5 +135,6 @@ void register_command_line_commands(CommandRegistry& r);
 void register_screen_commands(CommandRegistry& r);
 void register_view_commands(CommandRegistry& r);
 void register_editor_commands(CommandRegistry& r);
+void register_print_commands(CommandRegistry& r);
 
 }  // namespace vx

@@ -191,9 +191,9 @@ constexpr Command kCommon[] = {
     row(mc::CompareDirsBinary, CompareDirectoriesBinary, R::Redraw, O::FileTools),
     row(mc::SplitFile, SplitFile, R::ReRead, O::FileTools),
     row(mc::BuildFile, BuildFile, R::ReRead, O::FileTools),
-    row(ch('p'), Print, R::None, O::FileTools),
-    row(keys::Alt('p'), PrintSelected, R::None, O::FileTools),
-    pair(mc::Print, Print, PrintSelected, R::None, O::FileTools),
+    row(ch('p'), Print, R::None),
+    row(keys::Alt('p'), PrintSelected, R::None),
+    pair(mc::Print, Print, PrintSelected, R::None),
     // The internal editor and viewer.
     row(ch('f'), InternalEditor, R::ByCommand),
     row(keys::Alt('f'), InternalEditorSelected, R::ByCommand),

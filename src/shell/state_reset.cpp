@@ -3,6 +3,7 @@
 #include "config/setup_file.h"
 #include "editor/edit_buffer.h"
 #include "editor/editor_screen.h"
+#include "editor/keywords.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
 #include "shell/file_loop.h"
@@ -34,6 +35,7 @@ void reset_program_state() {
     set_last_directories_file({});
     set_backdrop_painter(nullptr);
     viewer::reset_viewer_state();
+    editor::reset_keywords();
     editor::reset_editor_buffers_for_tests();
     editor::reset_editor_screen();
 }

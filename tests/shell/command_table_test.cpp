@@ -45,7 +45,7 @@ TEST(CommandTable, PendingCodesByOwner) {
          {keys::F(2), keys::ShiftF(2), keys::ShiftF(4), keys::ShiftF(10), mc::FileFind,
           mc::TextSearchRecursive, mc::CommandRecursive, mc::CompareFiles, mc::FileDifferences,
           keys::Alt('5'), keys::Alt('6'), mc::CompareDirs, mc::CompareDirsBinary, mc::SplitFile,
-          mc::BuildFile, ch('p'), keys::Alt('p'), mc::Print}},
+          mc::BuildFile}},
         {Owner::Editor, {ch('f'), keys::Alt('f')}},
         {Owner::Archives,
          {keys::Alt('o'), mc::OpenArchive, keys::AltF(5), mc::CompressFiles, keys::AltF(6),
@@ -156,7 +156,7 @@ TEST(CommandTable, TranslatedKeysReachTheirOwner) {
         {keys::Enter, archive, Owner::Archives},   {keys::Enter, file, Owner::QuickStart},
         {keys::F(2), none, Owner::UserMenus},      {keys::F(3), none, std::nullopt},
         {keys::F(4), none, Owner::Editor},         {keys::AltF(7), none, Owner::FileTools},
-        {keys::CtrlF(9), none, Owner::FileTools},  {keys::AltF(3), none, Owner::Exec},
+        {keys::CtrlF(9), none, std::nullopt},      {keys::AltF(3), none, Owner::Exec},
         {keys::AltF(4), none, Owner::Exec},        {keys::F(5), user_keys, Owner::Exec},
         {keys::F(10), user_keys, Owner::Exec},     {keys::Ctrl('q'), none, std::nullopt},
     };
