@@ -9,6 +9,10 @@
 #include <sstream>
 
 #include "config/setup_file.h"
+#include "editor/keywords.h"
+#include "editor/line_painter.h"
+#include "editor/search_state.h"
+#include "editor/text_match.h"
 #include "platform/file_services.h"
 #include "text/width.h"
 #include "ui/colors.h"
@@ -129,32 +133,44 @@ WordAtCursor word_and_number(std::string_view text, int column) {
 
 // ---------------------------------------------------------------- drawing
 
-void load_keywords_for(const std::string&) {}
-void free_keywords() {}
+void load_keywords_for(const std::string& name) { LoadKeywords(name); }
+void free_keywords() { FreeKeywords(); }
 
-void paint_line(Window* w, int row, std::string_view line, int left, std::uint8_t flags, bool) {
-    if (!w) return;
-    selectWindow(w);
-    const int width = w->width;
-    std::string shown;
-    const std::size_t at = text::byte_of_column(line, text::Column(left)).value();
-    // A wide character cut by the left edge shows as a blank.
-    if (at < line.size() && text::column_of_byte(line, text::ByteOffset(at)).value() < left) {
-        shown = " ";
-        shown += line.substr(text::byte_of_column(line, text::Column(left + 1)).value());
-    } else if (at < line.size()) {
-        shown = line.substr(at);
+namespace {
+
+// The search text's hits are shown in every line; the matcher is made again only when
+// the text changes.
+const TextMatcher* search_matcher() {
+    static TextMatcher matcher;
+    static std::string text;
+    const std::string& now = shared_search_text();
+    if (now.empty()) return nullptr;
+    if (now != text || matcher.empty()) {
+        text = now;
+        matcher = TextMatcher(text, false);
     }
-    std::replace(shown.begin(), shown.end(), '\0', ' ');
-    shown = text::cut_to_columns(shown, width);
-    const std::uint8_t saved = w->colour;
-    if (flags & kLineMarked) w->colour = colour(ColorRole::FileCursor);
-    writeField(shown, 1, row, width - 1, FieldPad | FieldTabs);
-    w->colour = saved;
+    return &matcher;
 }
 
-bool line_starts_in_comment(const EditBuffer&, std::size_t) { return false; }
-bool comment_state_changes(const EditBuffer&, std::size_t, std::string_view) { return false; }
-void note_line_changed(EditBuffer&, std::size_t) {}
+}  // namespace
+
+bool paint_line(Window* w, int row, std::string_view line, int left, std::uint8_t flags,
+                bool starts_in_comment) {
+    if (!w) return false;
+    selectWindow(w);
+    PaintStyle style;
+    style.text_colour = w->colour;
+    style.search = search_matcher();
+    return PaintLine(line, flags, starts_in_comment, left, row, style);
+}
+
+bool line_starts_in_comment(const EditBuffer& b, std::size_t line) {
+    const KeywordTable& table = keywords();
+    if (!table.comment_tracking || line < 2) return false;
+    return comment_state_above(
+        line, [&](std::size_t i) { return b.text(i); }, [&](std::size_t i) { return b.flags(i); }, table);
+}
+
+std::uint8_t comment_flags_of(std::string_view text) { return comment_flags(text, keywords()); }
 
 }  // namespace vx::editor

@@ -83,14 +83,14 @@ WordAtCursor word_and_number(std::string_view text, int column);
 // ---- keywords and drawing
 void load_keywords_for(const std::string& name);
 void free_keywords();
-// Draws `text` (line `line` of the buffer, with its flags) into row `row` of window `w`
-// from display column `left`.
-void paint_line(Window* w, int row, std::string_view text, int left, std::uint8_t flags,
+// Draws `text` (a line with its flags) into row `row` of window `w` from display
+// column `left`: keywords, comments, search hits and the marked block in their colours.
+// Returns whether a block comment is still open at the line's end.
+bool paint_line(Window* w, int row, std::string_view text, int left, std::uint8_t flags,
                 bool starts_in_comment);
+// Whether line `line` starts inside a block comment (only where comments are followed).
 bool line_starts_in_comment(const EditBuffer& b, std::size_t line);
-// True when the cursor line edited to `text` opens or closes a comment differently.
-bool comment_state_changes(const EditBuffer& b, std::size_t line, std::string_view text);
-// After a line's text changed: its comment flags follow it.
-void note_line_changed(EditBuffer& b, std::size_t line);
+// The comment flags a line's text gives under the keywords in force.
+std::uint8_t comment_flags_of(std::string_view text);
 
 }  // namespace vx::editor

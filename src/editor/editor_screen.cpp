@@ -166,8 +166,7 @@ private:
     std::size_t top_line() const;
     void draw();
     void draw_rows();
-    void draw_row(int row);
-    void paint(int row, std::size_t line, std::string_view text);
+    void paint_current(std::string_view text);
     void draw_status();
     void draw_status_text(std::string_view line_text);
     void place_cursor();
@@ -210,7 +209,8 @@ private:
     bool command_mode_ = false;
     bool editing_ = false;       // the line editor is running on the cursor line
     bool relaid_ = false;        // the screen was laid out again meanwhile
-    bool line_comment_ = false;  // the comment state the cursor line started with
+    bool line_comment_ = false;   // the cursor line starts inside a block comment
+    std::uint8_t edit_flags_ = 0; // the comment flags of the cursor line as last drawn
     int edit_column_ = 0;        // the cursor column while the line editor runs
     WindowSlot top_, text_, bottom_;
 };
@@ -303,24 +303,25 @@ void EditorScreen::draw() {
     place_cursor();
 }
 
+// The rows from the top line down, the comment state carried from row to row.
 void EditorScreen::draw_rows() {
-    for (int row = 1; row <= height(); ++row) draw_row(row);
+    std::size_t line = top_line();
+    bool comment = line_starts_in_comment(*buf_, line);
+    for (int row = 1; row <= height(); ++row, ++line) {
+        if (line < buf_->line_count()) {
+            const std::string_view t = line == 0 ? std::string_view(kTopOfFileText) : buf_->text(line);
+            const bool ends = paint_line(text_.get(), row, t, buf_->leftColumn, buf_->flags(line), comment && line > 0);
+            comment = line > 0 && ends;
+        } else {
+            paint_line(text_.get(), row, {}, 0, 0, false);
+        }
+    }
 }
 
-void EditorScreen::draw_row(int row) {
-    const std::size_t line = top_line() + static_cast<std::size_t>(row - 1);
-    if (line < buf_->line_count()) paint(row, line, buf_->text(line));
-    else paint(row, buf_->line_count(), {});
-}
-
-// One row of the text window from `leftColumn`: marked lines in the cursor colour, NUL
-// bytes as blanks, a wide character cut by the left edge as a blank.
-void EditorScreen::paint(int row, std::size_t line, std::string_view text) {
-    selectWindow(text_.get());
-    const bool real = line < buf_->line_count();
-    const std::uint8_t flags = real ? buf_->flags(line) : 0;
-    paint_line(text_.get(), row, text, buf_->leftColumn, flags,
-               real && line > 0 ? line_starts_in_comment(*buf_, line) : false);
+// The cursor line as it is being edited, in its colours.
+void EditorScreen::paint_current(std::string_view text) {
+    paint_line(text_.get(), buf_->windowRow, text, buf_->leftColumn, buf_->flags(buf_->current),
+               buf_->current > 0 && line_comment_);
 }
 
 void EditorScreen::draw_status() { draw_status_text(buf_->text(buf_->current)); }
@@ -398,7 +399,8 @@ KeyCode EditorScreen::edit_line() {
     EditorLine el;
     el.redraw = [this](const std::string& l, std::size_t c) { on_line_redraw(l, c); };
     el.keepTabs = false;  // the Tab key is carried out by the command table
-    line_comment_ = buf_->current > 0 && (buf_->flags(buf_->current) & (kLineCommentStart | kLineCommentEnd));
+    line_comment_ = line_starts_in_comment(*buf_, buf_->current);
+    edit_flags_ = comment_flags_of(stored);
     edit_column_ = buf_->cursorColumn;
     relaid_ = false;
     selectWindow(text_.get());
@@ -468,12 +470,14 @@ void EditorScreen::on_line_redraw(const std::string& line, std::size_t cursor) {
     Screen& s = screen();
     s.begin_hold(1);
     bool whole = keep_column_visible();
-    if (comment_state_changes(*buf_, buf_->current, shown)) whole = true;
-    if (whole) {
-        draw_rows();
-        // The cursor line as it is being edited, not as stored.
+    // A comment opened or closed on this line changes the colours of the lines below.
+    const std::uint8_t now = comment_flags_of(shown);
+    if (now != edit_flags_) {
+        edit_flags_ = now;
+        whole = true;
     }
-    paint(buf_->windowRow, buf_->current, shown);
+    if (whole) draw_rows();
+    paint_current(shown);
     draw_status_text(shown);
     s.end_hold(1);
     if (whole) s.flush_screen();
@@ -739,7 +743,6 @@ void EditorScreen::line_up(std::size_t n) {
 
 void EditorScreen::set_current_text(std::string text) {
     buf_->replace(buf_->current, std::move(text));
-    note_line_changed(*buf_, buf_->current);
 }
 
 // Enter: with insert on in edit mode the line is split at the cursor (the new line
@@ -766,7 +769,6 @@ void EditorScreen::enter() {
         const bool marked = here > 0 && (b.flags(here) & kLineMarked) && here + 1 < b.line_count() &&
                             (b.flags(here + 1) & kLineMarked);
         const std::size_t added = b.insert_after(here, std::move(next));
-        note_line_changed(b, added);
         if (marked) {
             b.set_flags(added, static_cast<std::uint8_t>(b.flags(added) | kLineMarked));
             if (b.block_last == here) b.block_last = added;
