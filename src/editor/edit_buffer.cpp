@@ -445,7 +445,8 @@ void EditBuffer::erase(std::size_t first, std::size_t last) {
 // ---------------------------------------------------------------------------------------
 // Saving
 
-bool EditBuffer::write_lines(std::size_t first, std::size_t last, PieceSink sink, void* ctx) const {
+bool EditBuffer::write_lines(std::size_t first, std::size_t last, PieceSink sink, void* ctx,
+                             bool end_every_line) const {
     static constexpr char kCrLf[] = "\r\n";
     const char* file_end = line_end == LineEnd::CrLf ? kCrLf : kCrLf + 1;
     const std::size_t file_end_len = line_end == LineEnd::CrLf ? 2 : 1;
@@ -460,7 +461,7 @@ bool EditBuffer::write_lines(std::size_t first, std::size_t last, PieceSink sink
     };
     std::string scratch;
     for (std::size_t i = std::max<std::size_t>(first, 1); i <= last; ++i) {
-        const bool want_end = i != final || final_line_end;
+        const bool want_end = i != final || final_line_end || end_every_line;
         std::uint64_t e = entries_[i];
         if (!(e & kEdited)) {
             std::size_t start = where(e);
@@ -487,7 +488,7 @@ bool EditBuffer::write_lines(std::size_t first, std::size_t last, PieceSink sink
         }
         if (!flush()) return false;
         const Edited& ed = edited_[where(e)];
-        if (final == 1 && i == 1 && !ed.raw && ed.bytes.empty() && size_ == 0) {
+        if (final == 1 && i == 1 && !ed.raw && ed.bytes.empty() && size_ == 0 && !end_every_line) {
             // A new or empty file holding one empty line stays empty.
             continue;
         }

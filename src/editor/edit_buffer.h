@@ -123,9 +123,10 @@ public:
     using PieceSink = bool (*)(void* context, const char* data, std::size_t size, bool stable);
     bool write_pieces(PieceSink sink, void* context) const;
     std::string saved_bytes() const;  // all of them in one string (tests, small files)
-    // The bytes of lines first..last (inclusive), each followed by the file's line end
-    // unless it has one of its own.
-    bool write_lines(std::size_t first, std::size_t last, PieceSink sink, void* context) const;
+    // The same for lines first..last (inclusive); with `end_every_line` the last of them
+    // ends with a line end too, whatever the file's last line did.
+    bool write_lines(std::size_t first, std::size_t last, PieceSink sink, void* context,
+                     bool end_every_line = false) const;
 
     std::string name;  // full path ("" for a buffer without a name)
     bool modified = false;
@@ -143,6 +144,7 @@ public:
     bool keep_tabs = true;           // tabs in the file's lines show as '\t' + blanks
     int load_tab_size = 4;           // the tab size the file's lines show with
     DiskIdentity disk;               // the file as it was at the load or the last save
+    std::string disk_path;           // the file `disk` describes (a link's target)
 
 private:
     struct Edited;

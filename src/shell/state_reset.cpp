@@ -4,6 +4,8 @@
 #include "editor/edit_buffer.h"
 #include "editor/editor_screen.h"
 #include "editor/keywords.h"
+#include "editor/edit_file_dialogs.h"
+#include "editor/edit_position.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
 #include "shell/file_loop.h"
@@ -38,6 +40,8 @@ void reset_program_state() {
     editor::reset_keywords();
     editor::reset_editor_buffers_for_tests();
     editor::reset_editor_screen();
+    editor::reset_edit_file_dialogs_for_tests();
+    editor::reset_edit_positions_for_tests();
 }
 
 }  // namespace vx
