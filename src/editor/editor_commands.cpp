@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "config/setup_file.h"
+#include "config/sibling_files.h"
+#include "editor/edit_file_dialogs.h"
+#include "editor/edit_position.h"
+#include "fileops/attributes_dialog.h"
 #include "editor/keywords.h"
 #include "editor/line_painter.h"
 #include "editor/search_state.h"
@@ -31,52 +32,68 @@ constexpr std::string_view kNotAvailable = " Not available yet ";
 
 // ---------------------------------------------------------------- files
 
-LoadOutcome load_named(const std::string& path) {
+namespace {
+
+// A load through the file layer; a buffer the list already held is shown as found.
+LoadOutcome load_through(std::string name) {
     LoadOutcome r;
-    const std::string name = path.empty() ? path : fs::full_path(path);
-    if (EditBuffer* b = edited_files().find(name)) {
-        showMessagef("File %s already loaded", name.c_str());
-        b->reselected = true;
-        r.buffer = b;
-        r.already_loaded = true;
-        r.result = 13;
-        return r;
-    }
-    auto fresh = std::make_unique<EditBuffer>();
-    fresh->name = name;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        showMessagef("File open error %s \n", name.c_str());
-        r.result = 1;
-    } else {
-        r.result = 13;
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        fresh->load_bytes(std::move(bytes));
-    }
-    r.buffer = &edited_files().append(std::move(fresh));
+    EditBuffer* b = nullptr;
+    const std::size_t before = edited_files().size();
+    r.result = load_edit_file(name, b);
+    r.buffer = b;
+    r.already_loaded = b && edited_files().size() == before;
     return r;
 }
 
+}  // namespace
+
+LoadOutcome load_named(const std::string& path) { return load_through(path); }
+
 LoadOutcome load_for_editor(LoadKind kind, EditBuffer&) {
-    if (kind == LoadKind::Name) {
-        std::string name;
-        if (inputBox(name, " Filename : ", 20, 15, 45, 4096) != keys::Enter || name.empty()) return {};
-        return load_named(name);
+    switch (kind) {
+        case LoadKind::Pick:
+            return load_through(std::string(1, kPickMarker));
+        case LoadKind::Name: {
+            std::string name;
+            if (inputBox(name, " Filename : ", 20, 15, 45, 4096) != keys::Enter || name.empty()) return {};
+            return load_through(name);
+        }
+        case LoadKind::History: {
+            const std::string name = pick_from_history();
+            if (name.empty()) return {};
+            return load_through(name);
+        }
+        case LoadKind::Keywords: {
+            // A missing keyword file is written from the built-in text first, so the user
+            // edits what Vormix has been colouring with.
+            const std::string name = keyword_file_name();
+            if (!fs::exists(name) && !replaceFileContents(name, builtin_keyword_text())) {
+                showMessage("File Open Error, Access denied");
+                return {};
+            }
+            return load_through(name);
+        }
     }
-    showMessage(kNotAvailable);
     return {};
 }
 
-bool save_buffer(EditBuffer&) {
-    showMessage(kNotAvailable);
-    return false;
+bool save_buffer(EditBuffer& b) {
+    std::string name = b.name;
+    return save_edit_file(b, name) == 0;
 }
 
-void save_position(const EditBuffer&) {}
+void save_position(const EditBuffer& b) { save_edit_position(b); }
 
-std::optional<Position> restore_position(EditBuffer&) { return std::nullopt; }
+std::optional<Position> restore_position(EditBuffer& b) {
+    if (!restore_edit_position(b)) return std::nullopt;
+    return Position{b.lineNumber, b.cursorColumn, b.windowRow};
+}
 
-void change_attributes(const EditBuffer&) { showMessage(kNotAvailable); }
+void change_attributes(const EditBuffer& b) {
+    if (b.name.empty()) return;
+    const auto a = fs::get_attributes(b.name);
+    attribute_dialog(b.name, a ? a.value.attr : 0);
+}
 
 // ---------------------------------------------------------------- block
 

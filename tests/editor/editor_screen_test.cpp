@@ -13,6 +13,7 @@
 #include "../ui/ui_test_support.h"
 #include "config/setup_file.h"
 #include "editor/edit_buffer.h"
+#include "editor/edit_position.h"
 #include "editor/open_editor.h"
 #include "test_support.h"
 #include "ui/modal_loop.h"
@@ -40,7 +41,8 @@ struct EditorRun {
         ui.console.set_dry_handler([this] { boxes.push_back(ui.console.screen_text()); });
     }
 
-    int run(const std::string& path, const std::vector<Step>& steps, KeyCode initial = KeyCode()) {
+    int run(const std::string& path, const std::vector<Step>& steps, KeyCode initial = KeyCode(),
+            bool restore = false) {
         std::size_t next = 0;
         set_key_wait_hook([&] {
             if (ui.console.pending() > 0) return;
@@ -61,7 +63,7 @@ struct EditorRun {
             for (const char c : s.type) ui.console.push_key(KeyCode(static_cast<unsigned char>(c)));
             if (!s.after.empty()) ui.keys(s.after);
         });
-        const int result = open_editor(path, initial, false);
+        const int result = open_editor(path, initial, restore);
         set_key_wait_hook({});
         EXPECT_GE(next, steps.size()) << ui.console.screen_text();
         return result;
@@ -201,6 +203,73 @@ TEST(EditorScreen, LineKeys) {
         }
         EXPECT_TRUE(edited_files().empty());
     }
+}
+
+// F2 writes what was typed: untouched lines byte for byte, the file's own line ends,
+// a kept tab as one character again, a long line whole.
+TEST(EditorScreen, SavesWhatWasTyped) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool keep_tabs;
+        std::string keys;
+        std::string type;
+        std::string saved;
+    };
+    const std::string long_line(10000, 'L');
+    const std::vector<Case> cases = {
+        {"LF file, one line typed in", "first\n\tindented  \nthird", true, "Down Down", "XY",
+         "first\n\tindented  \nXYthird"},
+        {"CRLF file split by Enter", "alpha beta\r\ngamma\r\n", true, "Right Right Right Right Right Right Enter", "",
+         "alpha\r\nbeta\r\ngamma\r\n"},
+        {"a kept tab is written as a tab", "abcd\n", true, "Right Right Tab", "", "ab\tcd\n"},
+        {"an expanded tab is written as blanks", "abcd\n", false, "Right Right Tab", "", "ab  cd\n"},
+        {"a long line stays whole", long_line + "\nshort\n", true, "Down", "s", long_line + "\nsshort\n"},
+        {"NUL and invalid bytes stay", std::string("a\0b\xff\n", 5) + "edit\n", true, "Down", "E",
+         std::string("a\0b\xff\n", 5) + "Eedit\n"},
+        {"a new line at the end", "one\n", true, "End Enter", "two", "one\ntwo\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.write("s.txt", c.file);
+        set_change_tabs(!c.keep_tabs);
+        EditorRun r;
+        // F2 asks " Filename : " with the name; Enter keeps it.
+        r.run(path, {{c.keys, {"Line 1 "}, c.type, "F2 Enter"}, {"F3", {}}});
+        EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes.front());
+        EXPECT_EQ(test::read_file(path), c.saved);
+        EXPECT_TRUE(edited_files().empty());
+    }
+}
+
+// The start position: /EL and /ER put the cursor on that line and column once; a file
+// saved before opens where it was left.
+TEST(EditorScreen, StartPositionAndTheRememberedPlace) {
+    test::TempDir dir;
+    const std::string path = dir.write("p.txt", numbered_lines(50));
+    set_position_files({dir / "vormix.est", dir / "vormix.etm"});
+    {
+        EditorRun r;
+        set_start_position(30, 4);
+        std::size_t seen = 0;
+        set_key_wait_hook([&] {
+            if (r.ui.console.pending() > 0) return;
+            if (seen++ == 0) {
+                EXPECT_NE(r.ui.console.screen_text().find("Line 30    Row 4 "), std::string::npos)
+                    << r.ui.console.screen_text();
+                // Down twice, then saved: the place is remembered.
+                r.ui.keys("Down Down F2 Enter F3");
+            }
+        });
+        open_editor(path, KeyCode(), true);
+        set_key_wait_hook({});
+    }
+    EditorRun again;
+    again.run(path, {{"F3", {"Line 32    Row 4 "}}}, KeyCode(), true);
+    // Without restoring: line 1.
+    EditorRun plain;
+    plain.run(path, {{"F3", {"Line 1     Row 1 "}}});
 }
 
 // F3 without changes ends at once; with changes it asks, and anything but Y stays.
