@@ -11,15 +11,15 @@
 
 #include "config/app_dirs.h"
 #include "config/sibling_files.h"
+#include "editor/edit_buffer.h"
 #include "ui/message_box.h"
 
 namespace vx::editor {
 
 namespace {
 
-// Line flags as the buffer keeps them.
-constexpr std::uint8_t kStartFlag = 0x80;
-constexpr std::uint8_t kEndFlag = 0x40;
+constexpr std::uint8_t kStartFlag = kLineCommentStart;
+constexpr std::uint8_t kEndFlag = kLineCommentEnd;
 
 // Files whose block comments are followed from line to line, and files whose keywords
 // ignore case.
@@ -343,6 +343,31 @@ bool comment_state_above(std::size_t n, const std::function<std::string_view(std
         if (had_end) return false;
     }
     return false;
+}
+
+namespace {
+
+// The buffer's own flags stand for "/*" and "*/".
+bool buffer_flags_apply(const KeywordTable& t) {
+    return t.comment_start == "/*" && t.comment_end == "*/";
+}
+
+}  // namespace
+
+void UpdateCommentFlags(EditBuffer& buffer, std::size_t n) {
+    const KeywordTable& t = keywords();
+    if (!t.comment_tracking || n == 0 || n >= buffer.line_count()) return;
+    const std::uint8_t keep = buffer.flags(n) & static_cast<std::uint8_t>(~(kStartFlag | kEndFlag));
+    buffer.set_flags(n, keep | comment_flags(buffer.text(n), t));
+}
+
+bool CommentStateAbove(const EditBuffer& buffer, std::size_t n) {
+    const KeywordTable& t = keywords();
+    if (!t.comment_tracking) return false;
+    const auto text_of = [&](std::size_t i) { return buffer.text(i); };
+    if (buffer_flags_apply(t))
+        return comment_state_above(n, text_of, [&](std::size_t i) { return buffer.flags(i); }, t);
+    return comment_state_above(n, text_of, [&](std::size_t i) { return comment_flags(buffer.text(i), t); }, t);
 }
 
 }  // namespace vx::editor

@@ -99,9 +99,10 @@ bool comment_state_above(std::size_t n, const std::function<std::string_view(std
                          const std::function<std::uint8_t(std::size_t)>& flags_of,
                          const KeywordTable& table);
 
-// The same over a buffer, with the program's table.
+// The same over a buffer, with the program's table. UpdateCommentFlags works line n's
+// comment flags out again after it was edited. The buffer knows the flags of "/*" and
+// "*/" by itself; for other comment texts the lines' texts are read instead.
 void UpdateCommentFlags(EditBuffer& buffer, std::size_t n);
-void UpdateAllCommentFlags(EditBuffer& buffer);
 bool CommentStateAbove(const EditBuffer& buffer, std::size_t n);
 
 }  // namespace vx::editor

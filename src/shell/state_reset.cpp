@@ -6,6 +6,7 @@
 #include "editor/keywords.h"
 #include "editor/edit_file_dialogs.h"
 #include "editor/edit_position.h"
+#include "editor/edit_search.h"
 #include "panels/drives_ui.h"
 #include "platform/signals.h"
 #include "shell/file_loop.h"
@@ -37,7 +38,7 @@ void reset_program_state() {
     set_last_directories_file({});
     set_backdrop_painter(nullptr);
     viewer::reset_viewer_state();
-    editor::reset_keywords();
+    editor::reset_text_services();
     editor::reset_editor_buffers_for_tests();
     editor::reset_editor_screen();
     editor::reset_edit_file_dialogs_for_tests();

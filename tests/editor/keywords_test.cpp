@@ -11,6 +11,7 @@
 
 #include "config/app_dirs.h"
 #include "config/sibling_files.h"
+#include "editor/edit_buffer.h"
 #include "test_support.h"
 
 namespace vx::editor {
@@ -255,6 +256,28 @@ TEST(CommentState, FlagsAndTheStateAboveALine) {
     // Without tracking (a Python file) no line carries a flag and no line is inside.
     const KeywordTable py = parse_keywords(builtin_keyword_text(), "a.py");
     EXPECT_EQ(comment_flags("/* x", py), 0);
+}
+
+// Over a buffer, with the program's table: the buffer's own "/*" flags, other comment
+// texts read from the lines, and a line whose flags change when it is edited.
+TEST(CommentState, OverABuffer) {
+    EditBuffer b;
+    b.load_bytes("int a;\n/* open\nplain\n(* other\nlast\n");
+    LoadKeywordsFrom(builtin_keyword_text(), "a.c");
+    EXPECT_FALSE(CommentStateAbove(b, 2));
+    EXPECT_TRUE(CommentStateAbove(b, 3));
+    EXPECT_TRUE(CommentStateAbove(b, 5));
+    b.replace(2, "/* closed */");
+    UpdateCommentFlags(b, 2);
+    EXPECT_EQ(b.flags(2) & 0xC0, 0xC0);
+    EXPECT_FALSE(CommentStateAbove(b, 3));
+
+    LoadKeywordsFrom("F> .c\n(*,20\n*),22\n", "a.c");
+    EXPECT_FALSE(CommentStateAbove(b, 4));
+    EXPECT_TRUE(CommentStateAbove(b, 5));  // "(*" on line 4, though the buffer flags only "/*"
+
+    LoadKeywordsFrom(builtin_keyword_text(), "a.py");  // no block comments to follow
+    EXPECT_FALSE(CommentStateAbove(b, 5));
 }
 
 }  // namespace
