@@ -7,7 +7,10 @@
 
 #include "config/setup_file.h"
 #include "config/sibling_files.h"
+#include "editor/edit_block.h"
 #include "editor/edit_file_dialogs.h"
+#include "editor/edit_print.h"
+#include "editor/edit_search.h"
 #include "editor/edit_position.h"
 #include "fileops/attributes_dialog.h"
 #include "editor/keywords.h"
@@ -97,54 +100,71 @@ void change_attributes(const EditBuffer& b) {
 
 // ---------------------------------------------------------------- block
 
-void block_mark(EditBuffer&) { showMessage(kNotAvailable); }
-void block_mark_by_mouse(EditBuffer&) { showMessage(kNotAvailable); }
-void block_unmark() { showMessage(kNotAvailable); }
-void block_copy(EditBuffer&) { showMessage(kNotAvailable); }
-void block_move(EditBuffer&) { showMessage(kNotAvailable); }
-void block_delete(EditBuffer&) { showMessage(kNotAvailable); }
-void block_write() { showMessage(kNotAvailable); }
-void block_shift(EditBuffer&, bool) { showMessage(kNotAvailable); }
-void block_forget(EditBuffer&) {}
-void print_block(EditBuffer&) { showMessage(kNotAvailable); }
-void print_buffer(EditBuffer&) { showMessage(kNotAvailable); }
+void block_mark(EditBuffer& current) { mark_line(edited_files(), current); }
+void block_mark_by_mouse(EditBuffer& current) { mark_line_by_mouse(edited_files(), current); }
+void block_unmark(EditBuffer& current) { unmark_block(edited_files(), current); }
+void block_copy(EditBuffer& current) { copy_block(edited_files(), current); }
+void block_move(EditBuffer& current) { move_block(edited_files(), current); }
+void block_delete(EditBuffer& current) { delete_block(edited_files(), current); }
+void block_write(EditBuffer& current) { write_block(edited_files(), current); }
+void block_shift(EditBuffer& current, bool right) { shift_block(edited_files(), current, right); }
+void print_block(EditBuffer& current) { PrintBlock(current); }
+void print_buffer(EditBuffer& current) { PrintBuffer(current); }
 
 // ---------------------------------------------------------------- search
 
-SearchMove search_form(EditBuffer&, bool) {
-    showMessage(kNotAvailable);
-    return {};
+namespace {
+
+// The search from the cursor for the shared text (replacing when `replace` is given).
+SearchMove search_on(EditBuffer& b, const std::string* replace, bool all) {
+    const std::string text = shared_search_text();
+    if (text.empty()) return {};
+    int column = b.cursorColumn;
+    bool modified = false;
+    const std::size_t line =
+        SearchText(b, b.current, column, text, search_settings().ignore_case, replace, all, modified);
+    return {true, line, column};
 }
-SearchMove search_again(EditBuffer&) {
-    showMessage(kNotAvailable);
-    return {};
+
+}  // namespace
+
+SearchMove search_form(EditBuffer& b, bool ignore_case) {
+    if (!search_replace_form(!ignore_case)) return {};
+    const SearchSettings& s = search_settings();
+    if (s.replace_text.empty()) return search_on(b, nullptr, false);
+    const std::string replace = s.replace_text;
+    return search_on(b, &replace, s.all_matches);
 }
-SearchMove search_word(EditBuffer&) {
-    showMessage(kNotAvailable);
-    return {};
+
+SearchMove search_again(EditBuffer& b) { return search_on(b, nullptr, false); }
+
+SearchMove search_word(EditBuffer& b) {
+    const std::string t(b.text(b.current));
+    const std::string_view word = WordAt(t, b.cursorColumn);
+    if (word.empty()) return {};
+    shared_search_text() = std::string(word);
+    return search_on(b, nullptr, false);
 }
-SearchMove match_bracket(EditBuffer&) {
-    showMessage(kNotAvailable);
-    return {};
+
+SearchMove match_bracket(EditBuffer& b) {
+    const auto at = MatchBracket(b, b.current, b.cursorColumn);
+    if (!at) return {};
+    return {true, at->line, at->column};
 }
-SearchMove search_from_command(EditBuffer&, const std::string&, bool) {
-    showMessage(kNotAvailable);
-    return {};
+
+SearchMove search_from_command(EditBuffer& b, const std::string& text, bool ignore_case) {
+    shared_search_text() = text.substr(0, std::min(text.size(), kMaxSearchText));
+    search_settings().ignore_case = ignore_case;
+    return search_on(b, nullptr, false);
 }
 
 WordAtCursor word_and_number(std::string_view text, int column) {
-    static constexpr std::string_view kDelimiters = "{}()[]; ,*<>=|';?%\t";
     WordAtCursor w;
-    std::size_t at = text::byte_of_column(text, text::Column(std::max(column, 0))).value();
-    if (at >= text.size() || kDelimiters.find(text[at]) != std::string_view::npos) return w;
-    std::size_t from = at, to = at;
-    while (from > 0 && kDelimiters.find(text[from - 1]) == std::string_view::npos) --from;
-    while (to < text.size() && kDelimiters.find(text[to]) == std::string_view::npos) ++to;
-    w.word = std::string(text.substr(from, to - from));
-    std::size_t d = to;
-    while (d < text.size() && !std::isdigit(static_cast<unsigned char>(text[d]))) ++d;
-    for (int n = 0; d < text.size() && n < 49 && std::isdigit(static_cast<unsigned char>(text[d])); ++d, ++n)
-        w.number = std::min(w.number * 10 + (text[d] - '0'), 999999999L);
+    const std::string_view word = WordAt(text, column);
+    if (word.empty()) return w;
+    w.word = std::string(word);
+    const std::size_t end = static_cast<std::size_t>(word.data() - text.data()) + word.size();
+    w.number = NumberAfter(text, text::column_of_byte(text, text::ByteOffset(end)).value());
     return w;
 }
 
@@ -156,15 +176,17 @@ void free_keywords() { FreeKeywords(); }
 namespace {
 
 // The search text's hits are shown in every line; the matcher is made again only when
-// the text changes.
+// the text or the case switch changes.
 const TextMatcher* search_matcher() {
     static TextMatcher matcher;
     static std::string text;
+    static bool ignore = false;
     const std::string& now = shared_search_text();
     if (now.empty()) return nullptr;
-    if (now != text || matcher.empty()) {
+    if (now != text || ignore != search_settings().ignore_case || matcher.empty()) {
         text = now;
-        matcher = TextMatcher(text, false);
+        ignore = search_settings().ignore_case;
+        matcher = search_highlight();
     }
     return &matcher;
 }

@@ -50,14 +50,12 @@ void change_attributes(const EditBuffer& b);
 // Ctrl+Right / Ctrl+Left, printing)
 void block_mark(EditBuffer& current);
 void block_mark_by_mouse(EditBuffer& current);
-void block_unmark();
+void block_unmark(EditBuffer& current);
 void block_copy(EditBuffer& current);
 void block_move(EditBuffer& current);
 void block_delete(EditBuffer& current);
-void block_write();
+void block_write(EditBuffer& current);
 void block_shift(EditBuffer& current, bool right);
-// A buffer that is closed takes its block with it.
-void block_forget(EditBuffer& closing);
 void print_block(EditBuffer& current);
 void print_buffer(EditBuffer& current);
 

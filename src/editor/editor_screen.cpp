@@ -184,6 +184,7 @@ private:
     KeyCode translate(KeyCode key);
     void carry_out(KeyCode key);
     void go_to_line(std::size_t line, int row);
+    void move_to(const SearchMove& m);
     void line_down(std::size_t n);
     void line_up(std::size_t n);
     void enter();
@@ -511,8 +512,7 @@ void EditorScreen::run_command_text(std::string text) {
     text.erase(0, first);
     if (text[0] == '/' || text[0] == '\\') {
         if (text.size() > 1) {
-            const SearchMove m = search_from_command(*buf_, text.substr(1), text[0] == '\\');
-            if (m.found) go_to_line(m.line, buf_->windowRow), buf_->cursorColumn = m.column;
+            move_to(search_from_command(*buf_, text.substr(1), text[0] == '\\'));
         }
         keep_column_visible();
         return draw();
@@ -642,7 +642,7 @@ void EditorScreen::carry_out(KeyCode key) {
     } else if (key == keys::Alt('l')) {
         block_mark(b);
     } else if (key == keys::Alt('u')) {
-        block_unmark();
+        block_unmark(b);
     } else if (key == keys::Alt('c')) {
         block_copy(b);
     } else if (key == keys::Alt('m')) {
@@ -650,7 +650,7 @@ void EditorScreen::carry_out(KeyCode key) {
     } else if (key == keys::Alt('d')) {
         block_delete(b);
     } else if (key == keys::Alt('w')) {
-        block_write();
+        block_write(b);
     } else if (key == kCtrlRight || key == kCtrlLeft) {
         block_shift(b, key == kCtrlRight);
     } else if (key == menu_code::EditorPrintBlock) {
@@ -680,17 +680,13 @@ void EditorScreen::carry_out(KeyCode key) {
     } else if (key == keys::ShiftF(10)) {
         show_buffer(edited_files().previous(b));
     } else if (key == keys::Ctrl('s') || key == keys::Ctrl('i')) {
-        const SearchMove m = search_form(b, key == keys::Ctrl('i'));
-        if (m.found) go_to_line(m.line, b.windowRow), b.cursorColumn = m.column;
+        move_to(search_form(b, key == keys::Ctrl('i')));
     } else if (key == keys::Ctrl('f') || key == keys::Ctrl('n')) {
-        const SearchMove m = search_again(b);
-        if (m.found) go_to_line(m.line, b.windowRow), b.cursorColumn = m.column;
+        move_to(search_again(b));
     } else if (key == keys::Ctrl('w')) {
-        const SearchMove m = search_word(b);
-        if (m.found) go_to_line(m.line, b.windowRow), b.cursorColumn = m.column;
+        move_to(search_word(b));
     } else if (key == keys::Alt('k')) {
-        const SearchMove m = match_bracket(b);
-        if (m.found) go_to_line(m.line, b.windowRow), b.cursorColumn = m.column;
+        move_to(match_bracket(b));
     } else if (key == keys::CtrlF(1) || key == keys::Alt('h')) {
         current_word_help();
     } else if (key == keys::Alt('x')) {
@@ -722,6 +718,21 @@ void EditorScreen::go_to_line(std::size_t line, int row) {
     b.current = std::min(line, b.line_count() - 1);
     row = std::clamp(row, 1, height());
     b.windowRow = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(row), b.current + 1));
+}
+
+// Where a search or the bracket match put the cursor: a line inside the window keeps
+// the window, any other comes to the cursor's row.
+void EditorScreen::move_to(const SearchMove& m) {
+    if (!m.found) return;
+    EditBuffer& b = *buf_;
+    const std::size_t top = top_line();
+    if (m.line >= top && m.line < top + static_cast<std::size_t>(height()) && m.line < b.line_count()) {
+        b.current = m.line;
+        b.windowRow = static_cast<int>(m.line - top) + 1;
+    } else {
+        go_to_line(m.line, b.windowRow);
+    }
+    b.cursorColumn = m.column;
 }
 
 void EditorScreen::line_down(std::size_t n) {
@@ -892,7 +903,6 @@ void EditorScreen::exit_file() {
     if (b.modified && askYesNo(0, " Throw away changes ? ") != 'Y') return;
     EditedFiles& files = edited_files();
     EditBuffer* next = files.size() > 1 ? files.next(b) : nullptr;
-    if (b.block_first != 0) block_forget(b);
     files.remove(b);
     buf_ = nullptr;
     if (!next) return leave(0);
