@@ -209,7 +209,6 @@ private:
     KeyCode pending_;
     bool command_mode_ = false;
     bool editing_ = false;       // the line editor is running on the cursor line
-    bool relaid_ = false;        // the screen was laid out again meanwhile
     bool line_comment_ = false;   // the cursor line starts inside a block comment
     std::uint8_t edit_flags_ = 0; // the comment flags of the cursor line as last drawn
     int edit_column_ = 0;        // the cursor column while the line editor runs
@@ -274,7 +273,6 @@ void EditorScreen::lay_out() {
     if (!commander()) runMenuBar(editorMenuBar(), true);
     key_reader().install_mouse_zones(editor_zones(columns, commander()));
     draw();
-    relaid_ = true;
     // The line editor works on the old geometry: it ends with the wake-up key and edits
     // again in the new one.
     if (editing_) key_reader().inject_wakeup();
@@ -403,7 +401,6 @@ KeyCode EditorScreen::edit_line() {
     line_comment_ = line_starts_in_comment(*buf_, buf_->current);
     edit_flags_ = comment_flags_of(stored);
     edit_column_ = buf_->cursorColumn;
-    relaid_ = false;
     selectWindow(text_.get());
     editing_ = true;
     setInsertMode(state().insert);
@@ -575,7 +572,6 @@ KeyCode EditorScreen::translate(KeyCode key) {
 
 void EditorScreen::dispatch(KeyCode key) {
     if (key.none() || key == keys::WakeUp) {
-        if (relaid_) relaid_ = false;
         return;
     }
     key = translate(key);
@@ -901,8 +897,12 @@ void EditorScreen::save(bool then_exit) {
 void EditorScreen::exit_file() {
     EditBuffer& b = *buf_;
     if (b.modified && askYesNo(0, " Throw away changes ? ") != 'Y') return;
+    // The next buffer of the list is shown, after the last one the one before it.
     EditedFiles& files = edited_files();
-    EditBuffer* next = files.size() > 1 ? files.next(b) : nullptr;
+    const std::size_t at = files.index_of(b);
+    EditBuffer* next = nullptr;
+    if (at + 1 < files.size()) next = files.at(at + 1);
+    else if (at > 0 && at < files.size()) next = files.at(at - 1);
     files.remove(b);
     buf_ = nullptr;
     if (!next) return leave(0);

@@ -12,6 +12,7 @@
 
 #include "../ui/ui_test_support.h"
 #include "config/setup_file.h"
+#include "ui/colors.h"
 #include "editor/edit_buffer.h"
 #include "editor/edit_position.h"
 #include "editor/open_editor.h"
@@ -270,6 +271,30 @@ TEST(EditorScreen, StartPositionAndTheRememberedPlace) {
     // Without restoring: line 1.
     EditorRun plain;
     plain.run(path, {{"F3", {"Line 1     Row 1 "}}});
+}
+
+// Clicks: the left button puts the cursor on the clicked line and column, the right
+// button marks the line as well; the bottom row's targets page and jump.
+TEST(EditorScreen, Clicks) {
+    test::TempDir dir;
+    const std::string path = dir.write("lines.txt", numbered_lines(100));
+    EditorRun r;
+    const auto click = [](const char* bytes) {
+        return [bytes](test::UiScreen& ui) { ui.console.push_bytes(bytes); };
+    };
+    r.run(path, {{"", {"Line 1     Row 1 "}, "", "", click("\x1b[<0;5;4M\x1b[<0;5;4m")},
+                 {"", {"Line 3     Row 5 "}, "", "", click("\x1b[<2;2;6M\x1b[<2;2;6m")},
+                 {"", {"Line 5     Row 2 "}, "", "",
+                  [](test::UiScreen& ui) {
+                      // The marked line in the block colour, the others not.
+                      EXPECT_EQ(ui.attr(2, 5), colour(ColorRole::FileCursor));
+                      EXPECT_NE(ui.attr(2, 4), colour(ColorRole::FileCursor));
+                      ui.console.push_bytes("\x1b[<0;80;25M\x1b[<0;80;25m");
+                  }},
+                 {"", {"Line 100   Row 1 "}, "", "", click("\x1b[<0;77;25M\x1b[<0;77;25m")},
+                 {"F3", {"Line 78    Row 1 "}}});
+    ASSERT_EQ(r.before_keys.size(), 5u);
+    EXPECT_TRUE(r.boxes.empty());
 }
 
 // F3 without changes ends at once; with changes it asks, and anything but Y stays.
