@@ -209,6 +209,9 @@ private:
     KeyCode pending_;
     bool command_mode_ = false;
     bool editing_ = false;       // the line editor is running on the cursor line
+    bool in_command_ = false;    // the command line is being edited
+    bool command_relaid_ = false;  // ... and the screen was laid out again meanwhile
+    std::string command_text_;   // the command line's text until Enter
     bool line_comment_ = false;   // the cursor line starts inside a block comment
     std::uint8_t edit_flags_ = 0; // the comment flags of the cursor line as last drawn
     int edit_column_ = 0;        // the cursor column while the line editor runs
@@ -258,7 +261,10 @@ void EditorScreen::lay_out() {
     forgetWindow(bottom_);
     forgetWindow(text_);
     forgetWindow(top_);
-    closeCommandInputLine();
+    // The command line is closed here unless it is being edited: then it goes on in
+    // its old place and moves when the key that ends it has come.
+    if (in_command_) command_relaid_ = true;
+    else closeCommandInputLine();
     Screen& s = screen();
     const int columns = s.columns(), rows = s.rows();
     const std::uint8_t bar = colour(ColorRole::Pulldown), body = colour(ColorRole::LineEditor);
@@ -489,14 +495,25 @@ void EditorScreen::on_line_redraw(const std::string& line, std::size_t cursor) {
 
 // The command line in the status line's place; a key other than Enter goes back to the
 // loop.
+// The command line in the status line's place; a key other than Enter goes back to the
+// loop. What was typed stays until Enter.
 KeyCode EditorScreen::command_line() {
     draw_status();
-    std::string text;
     const int columns = screen().columns();
     const int row = commander() ? 1 : screen().rows();
-    const KeyCode k = commandInputLine(text, "", 1, row, std::max(status_column(columns), 10),
-                                       kCommandLineMax, 0);
+    in_command_ = true;
+    const KeyCode k = commandInputLine(command_text_, "", 1, row, std::max(status_column(columns), 10),
+                                       kCommandLineMax, 2);
+    in_command_ = false;
+    if (command_relaid_) {
+        command_relaid_ = false;
+        closeCommandInputLine();
+        setCommandInputLineCursor(command_text_.size());
+        draw();
+    }
     if (k != keys::Enter) return k;
+    std::string text = std::exchange(command_text_, std::string());
+    setCommandInputLineCursor(0);
     run_command_text(std::move(text));
     return KeyCode();
 }
@@ -596,7 +613,10 @@ void EditorScreen::carry_out(KeyCode key) {
     if (key.none()) return;
     if (key == keys::Esc) {
         command_mode_ = !command_mode_;
-        if (!command_mode_) closeCommandInputLine();
+        if (!command_mode_) {
+            closeCommandInputLine();
+            command_text_.clear();
+        }
     } else if (key == keys::Enter) {
         enter();
     } else if (key == keys::Up) {

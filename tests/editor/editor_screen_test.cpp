@@ -328,6 +328,15 @@ TEST(EditorScreen, CommandLineGoesToLines) {
                  {"Down", {"Line 25 "}},
                  {"F3", {"Line 26 "}}});
     EXPECT_TRUE(r.boxes.empty());
+    // A resize while a command is typed keeps what was typed; the line moves to the
+    // new last row.
+    EditorRun resized;
+    resized.run(path, {{"ESC", {"Line 1 "}},
+                       {"", {}, "15", "Enter", [](test::UiScreen& ui) { ui.console.set_size(90, 30); }},
+                       {"ESC", {"Line 15 "}},
+                       {"F3", {"Line 15 "}}});
+    ASSERT_EQ(resized.before_keys.size(), 4u);
+    EXPECT_NE(rows_of(resized.before_keys[2]).at(29).find("Line 15 "), std::string::npos) << resized.before_keys[2];
 }
 
 // Three files: F10 cycles forward, Shift+F10 back; F3 on one shows the next.
