@@ -64,6 +64,7 @@ struct ScreenState {
     int start_column = 0;
     bool start_pending = false;
     std::size_t saves = 0;
+    bool running = false;
     // The editor's insert mode, kept apart from the dialogs, which switch the line
     // editor's flag on and off around their fields. The editor starts inserting.
     bool insert = true;
@@ -1014,6 +1015,14 @@ void set_start_position(long line, int column) {
 KeyCode commander_editor_key(KeyCode key) { return commander_key(key); }
 
 void run_editor(EditBuffer& buffer, KeyCode initial_key, bool restore) {
+    // A file opened while the editor runs (a command run from it) joins the list of
+    // edited files and is reached with F10: a second editor over the same list could
+    // close a buffer the first one shows.
+    if (state().running) return;
+    state().running = true;
+    struct Running {
+        ~Running() { state().running = false; }
+    } running;
     EditorScreen screen_loop(buffer, initial_key);
     screen_loop.start(restore);
     load_keywords_for(buffer.name);

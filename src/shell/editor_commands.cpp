@@ -66,7 +66,7 @@ void edit_own_file(const std::string& path, const std::function<std::string()>& 
         // The file is written from the built-in text first, so the editor shows what
         // Vormix has been using.
         if (!replaceFileContents(path, builtin())) {
-            showMessagef("File Open Error, Access denied");
+            showMessage("File Open Error, Access denied");
             return;
         }
     }
