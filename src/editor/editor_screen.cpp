@@ -51,7 +51,7 @@ constexpr int kCommandLineMax = 8000;
 constexpr int kMaxLeftColumn = 1 << 30;
 
 constexpr KeyCode kCtrlHome{keys::kCtrl | 0x47}, kCtrlEnd{keys::kCtrl | 0x4F},
-    kCtrlPgUp{keys::kCtrl | 0x49}, kCtrlPgDn{keys::kCtrl | 0x51}, kCtrlLeft{keys::kCtrl | 0x4B},
+    kCtrlLeft{keys::kCtrl | 0x4B},
     kCtrlRight{keys::kCtrl | 0x4D};
 constexpr KeyCode kClick{kClickKey}, kRightClick{kRightClickKey};
 
@@ -595,6 +595,11 @@ void EditorScreen::dispatch(KeyCode key) {
     key = translate(key);
     carry_out(key);
     if (leaving()) return;
+    // Commands that take lines away (block moves and deletes) may leave fewer lines
+    // above the cursor line than rows above its row.
+    buf_->windowRow = std::clamp(buf_->windowRow, 1, height());
+    buf_->windowRow = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(buf_->windowRow),
+                                                             buf_->current + 1));
     snap_column();
     keep_column_visible();
     draw();

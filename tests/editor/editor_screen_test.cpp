@@ -37,6 +37,7 @@ struct EditorRun {
     test::UiScreen ui;
     std::vector<std::string> boxes;
     std::vector<std::string> before_keys;  // the screen as each step found it
+    bool close_rest = false;               // F3 and Y close what is open after the steps
 
     explicit EditorRun(int columns = 80, int rows = 25) : ui(columns, rows) {
         ui.console.set_dry_handler([this] { boxes.push_back(ui.console.screen_text()); });
@@ -48,8 +49,9 @@ struct EditorRun {
         set_key_wait_hook([&] {
             if (ui.console.pending() > 0) return;
             if (next >= steps.size()) {
-                // The editor should have ended: it is made to, and the test fails.
-                ADD_FAILURE() << "the editor did not end\n" << ui.console.screen_text();
+                // The editor should have ended: it is made to, and the test fails unless
+                // the test leaves the closing to the run.
+                if (!close_rest) ADD_FAILURE() << "the editor did not end\n" << ui.console.screen_text();
                 ui.keys("F3 Y");
                 return;
             }
@@ -295,6 +297,55 @@ TEST(EditorScreen, Clicks) {
                  {"F3", {"Line 78    Row 1 "}}});
     ASSERT_EQ(r.before_keys.size(), 5u);
     EXPECT_TRUE(r.boxes.empty());
+}
+
+// The block keys on the screen: a block copied within a file and from another file,
+// moved and deleted; the cursor row follows when lines above it go, and the messages
+// of the block rules come up.
+TEST(EditorScreen, BlockKeys) {
+    struct Case {
+        const char* name;
+        std::string keys;      // from line 1 of a.txt ("a1" ... "a6"); b.txt holds "b1", "b2"
+        std::vector<std::string> rows;  // screen rows 1 ... afterwards
+        std::string status;
+        std::string box;       // the message shown, if any
+        int cursor_row = 0;    // the terminal cursor's screen row afterwards (0: not checked)
+    };
+    const std::vector<Case> cases = {
+        {"copy after the cursor", "ALT_L Down ALT_L Down Down ALT_C", {"a1 ", "a2 ", "a3 ", "a4 ", "a1 ", "a2 ", "a5 "}, "Line 4 ", ""},
+        {"copy onto its first line", "ALT_L Down ALT_L Up ALT_C", {"a1 ", "a2 ", "a3 "}, "Line 1 ",
+         "Source-Destination conflict"},
+        {"move after the first line", "Down Down Down Down ALT_L Down ALT_L CTRL_Home Down ALT_M",
+         {"\u2550", "a1 ", "a5 ", "a6 ", "a2 "}, "Line 1 ", ""},
+        // The four lines above the cursor go: the cursor stays on a5, now on row 2.
+        {"delete the lines above the cursor", "ALT_L Down Down Down ALT_L Down ALT_D", {"\u2550", "a5 ", "a6 "},
+         "Line 1     Row 1 ", "", 2},
+        {"copy from the other file", "ALT_L Down ALT_L F6", {"b1 ", "a1 ", "a2 ", "b2 "}, "Line 1 ", ""},
+        {"nothing marked", "ALT_C", {"a1 "}, "Line 1 ", "Mark required !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string a = dir.write("a.txt", "a1\na2\na3\na4\na5\na6\n");
+        dir.write("b.txt", "b1\nb2\n");
+        EditorRun r;
+        r.close_rest = true;
+        std::vector<Step> steps = {{c.keys, {"Line 1 "}}};
+        if (c.keys.ends_with("F6")) steps.back().type = dir / "b.txt", steps.back().after = "Enter ALT_C";
+        steps.push_back({"F3", {c.status}, "", "", [&c](test::UiScreen& ui) {
+                             if (c.cursor_row) EXPECT_EQ(ui.console.cursor().y, c.cursor_row);
+                         }});
+        r.run(a, steps);
+        ASSERT_GE(r.before_keys.size(), 2u);
+        const std::vector<std::string> rows = rows_of(r.before_keys[1]);
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(rows.at(i + 1).rfind(c.rows[i], 0), 0u) << "row " << i + 1 << ": '" << rows.at(i + 1) << "'";
+        if (!c.box.empty()) {
+            ASSERT_FALSE(r.boxes.empty());
+            EXPECT_NE(r.boxes[0].find(c.box), std::string::npos) << r.boxes[0];
+        }
+        EXPECT_TRUE(edited_files().empty());
+    }
 }
 
 // F3 without changes ends at once; with changes it asks, and anything but Y stays.

@@ -132,14 +132,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.set_dry_handler([] { throw RanDry{}; });
     set_key_wait_hook([&] { check_buffers(screen().rows() - 2); });
     bool ended = true;
+    int loaded = 0;
     try {
-        editor::open_editor(path, KeyCode(), false);
+        loaded = editor::open_editor(path, KeyCode(), false);
     } catch (const RanDry&) {
         ended = false;
     }
     set_key_wait_hook({});
     check(ended);
-    check(editor::edited_files().empty());
+    // A load the user stopped (Esc while reading) runs no editor and keeps its buffer;
+    // otherwise the editor ran until its last file was closed.
+    check(loaded == editor::kLoadCancelled || editor::edited_files().empty());
     reset_program_state();
     install_key_reader(nullptr);
     reset_screen_for_tests(nullptr);
