@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ namespace {
 
 constexpr long kLines = 2000000;
 constexpr int kRuns = 5;
-constexpr double kTimeoutSeconds = 120;
+constexpr double kPeerTimeoutSeconds = 30;
 constexpr const char* kFirstLine = "L0000001 the first line of the editor benchmark";
 
 using Clock = std::chrono::steady_clock;
@@ -191,10 +192,10 @@ private:
 
 
 // Seconds from the start of `cmd` until the file's first line shows.
-double time_to_first_line(Terminal& term, const std::string& cmd) {
+double time_to_first_line(Terminal& term, const std::string& cmd, double limit = kPeerTimeoutSeconds) {
     const Clock::time_point t0 = term.start(cmd);
     double seconds = -1;
-    while (since(t0) < kTimeoutSeconds) {
+    while (since(t0) < limit) {
         if (term.shows(kFirstLine)) {
             seconds = since(t0);
             break;
@@ -211,6 +212,15 @@ double median_first_line(Terminal& term, const std::string& cmd) {
     std::vector<double> t;
     for (int i = 0; i < kRuns; ++i) t.push_back(time_to_first_line(term, cmd));
     return bench::median(t);
+}
+
+// The same for a peer, which may refuse the file (mcedit has a size limit): nothing then.
+std::optional<double> peer_first_line(Terminal& term, const std::string& cmd) {
+    try {
+        return median_first_line(term, cmd);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
 }
 
 bool installed(const char* program) {
@@ -234,7 +244,12 @@ bool first_screen(const std::string& vormix, const std::string& file) {
     double fastest = 0;
     std::string fastest_name;
     for (const Peer& p : peers) {
-        const double t = median_first_line(term, p.cmd);
+        const std::optional<double> shown = peer_first_line(term, p.cmd);
+        if (!shown) {
+            std::printf("  %-8s did not show the first line within %.0f s\n", p.name, kPeerTimeoutSeconds);
+            continue;
+        }
+        const double t = *shown;
         std::printf("  %-8s first line after %.3f s\n", p.name, t);
         std::fflush(stdout);
         if (fastest_name.empty() || t < fastest) {
@@ -257,59 +272,75 @@ bool first_screen(const std::string& vormix, const std::string& file) {
     return pass;
 }
 
-// The editor on the headless console: a typed character and a PageDown in the big
-// file, timed from the key wait hook, with the bytes the terminal would receive.
+// The editor on the headless console in the big file, timed from the key wait hook
+// (the end of the previous key's redraw) with the bytes the terminal would receive: a
+// PageDown from the top, Down alone, and a character typed at the end and at the start
+// of a line (each followed by Down, whose own cost is taken off).
 bool keystrokes(const std::string& file) {
     vx::HeadlessConsole console(80, 25);
     vx::reset_screen_for_tests(&console);
     vx::install_key_reader(std::make_unique<vx::KeyReader>(console));
     vx::reset_program_state();
-    std::vector<double> type_ms;
-    std::vector<std::size_t> type_bytes;
-    std::size_t page_bytes = 0;
-    double page_ms = 0;
-    int step = 0;
+    struct Measure {
+        std::vector<vx::KeyCode> keys;
+        const char* what;  // nullptr: not measured
+        double ms = 0;
+        std::size_t bytes = 0;
+    };
+    std::vector<Measure> plan;
+    plan.push_back({{vx::keys::PgDn}, "pgdn"});
+    for (int i = 0; i < 9; ++i) plan.push_back({{vx::keys::Down}, "down"});
+    for (int i = 0; i < 9; ++i) {
+        plan.push_back({{vx::keys::End}, nullptr});
+        plan.push_back({{vx::KeyCode('x'), vx::keys::Down}, "end"});
+    }
+    for (int i = 0; i < 9; ++i) {
+        plan.push_back({{vx::keys::Home}, nullptr});
+        plan.push_back({{vx::KeyCode('x'), vx::keys::Down}, "start"});
+    }
+    std::size_t step = 0;
     Clock::time_point t0;
     std::size_t b0 = 0;
-    // Each pass: the key wait after the previous key is the end of its redraw.
+    bool started = false;
     vx::set_key_wait_hook([&] {
         if (console.pending() > 0) return;
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        const std::size_t bytes = console.bytes_written() - b0;
-        if (step >= 2 && step <= 21) {
-            type_ms.push_back(ms);
-            type_bytes.push_back(bytes);
-        } else if (step == 22) {
-            page_ms = ms;
-            page_bytes = bytes;
+        if (started && step > 0 && step <= plan.size()) {
+            plan[step - 1].ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            plan[step - 1].bytes = console.bytes_written() - b0;
         }
-        ++step;
+        started = true;
         t0 = Clock::now();
         b0 = console.bytes_written();
-        if (step == 1) console.push_keys({vx::keys::Down});
-        else if (step <= 21) {
-            // One character, then Down ends the line edit: the time is the character's
-            // redraw and the move's (both counted), the bytes likewise.
-            console.push_keys({vx::KeyCode('x'), vx::keys::Down});
-        } else if (step == 22) console.push_keys({vx::keys::PgDn});
-        else console.push_keys({vx::keys::F(3), vx::KeyCode('Y')});
+        if (step < plan.size()) {
+            for (vx::KeyCode k : plan[step].keys) console.push_key(k);
+        } else {
+            console.push_keys({vx::keys::F(3), vx::KeyCode('Y')});
+        }
+        ++step;
     });
-    t0 = Clock::now();
     vx::editor::open_editor(file, vx::KeyCode(), false);
     vx::set_key_wait_hook({});
     vx::install_key_reader(nullptr);
     vx::reset_screen_for_tests(nullptr);
-    const double ms = bench::median(type_ms);
-    std::vector<double> bytes_d(type_bytes.begin(), type_bytes.end());
-    const double bytes = bench::median(bytes_d);
-    // 22 new rows of 49 characters each.
-    const double page_text = 22.0 * 49.0;
-    const bool ms_ok = ms < 5.0, bytes_ok = bytes <= 55.0, page_ok = page_bytes <= 1.1 * page_text;
-    std::printf("  keystroke (a character and Down) in 2,000,000 lines: goal<5 ms measured=%.3f ms %s\n", ms,
-                ms_ok ? "PASS" : "FAIL");
-    std::printf("  bytes for a typed character and Down: goal<=55 measured=%.0f %s\n", bytes,
-                bytes_ok ? "PASS" : "FAIL");
-    std::printf("  bytes for a PageDown (%.1f ms): goal<=%.0f measured=%zu %s\n", page_ms, 1.1 * page_text,
+    auto median_of = [&](const char* what, bool bytes) {
+        std::vector<double> v;
+        for (const Measure& m : plan)
+            if (m.what && std::strcmp(m.what, what) == 0) v.push_back(bytes ? static_cast<double>(m.bytes) : m.ms);
+        return bench::median(v);
+    };
+    const double down_bytes = median_of("down", true), down_ms = median_of("down", false);
+    const double end_bytes = median_of("end", true) - down_bytes, start_bytes = median_of("start", true) - down_bytes;
+    const double key_ms = std::max({median_of("end", false), median_of("start", false), down_ms});
+    const double page_bytes = median_of("pgdn", true), page_ms = median_of("pgdn", false);
+    // The 23 rows of 49 characters that come into view.
+    const double page_text = 23.0 * 49.0;
+    const bool ms_ok = key_ms < 5.0, bytes_ok = end_bytes <= 55.0, page_ok = page_bytes <= 1.1 * page_text;
+    std::printf("  keystroke redraw in 2,000,000 lines (slowest of a character + Down, Down): goal<5 ms "
+                "measured=%.3f ms %s\n", key_ms, ms_ok ? "PASS" : "FAIL");
+    std::printf("  bytes for a character typed at the end of a line: goal<=55 measured=%.0f %s "
+                "(at the start of a line, the row shifting: %.0f; Down alone: %.0f)\n",
+                end_bytes, bytes_ok ? "PASS" : "FAIL", start_bytes, down_bytes);
+    std::printf("  bytes for a PageDown (%.2f ms): goal<=%.0f measured=%.0f %s\n", page_ms, 1.1 * page_text,
                 page_bytes, page_ok ? "PASS" : "FAIL");
     return ms_ok && bytes_ok && page_ok;
 }

@@ -170,6 +170,7 @@ private:
     void paint_current(std::string_view text);
     void draw_status();
     void draw_status_text(std::string_view line_text);
+    void write_status_figures();
     void place_cursor();
     bool keep_column_visible();
     void snap_column();
@@ -359,6 +360,18 @@ void EditorScreen::draw_status_text(std::string_view) {
     selectWindow(here);
 }
 
+// The status figures alone, into the cells the status line already has, without
+// switching windows (each switch would move the terminal's cursor): what a typed
+// character changes.
+void EditorScreen::write_status_figures() {
+    const int columns = screen().columns();
+    char status[96];
+    std::snprintf(status, sizeof status, "Line %-5ld Row %-3d  %s", static_cast<long>(buf_->current),
+                  buf_->cursorColumn + 1, state().insert ? "INSERT" : "REPLACE");
+    writeField(status, status_column(columns) + 1, commander() ? 0 : screen().rows() - 1, commander() ? 35 : 31,
+               FieldAbsolute | FieldCharsOnly | FieldPad);
+}
+
 // The terminal cursor on the cursor line's column, in the shape of the insert mode.
 void EditorScreen::place_cursor() {
     if (command_mode_) return;
@@ -481,17 +494,17 @@ void EditorScreen::on_line_redraw(const std::string& line, std::size_t cursor) {
         edit_flags_ = now;
         whole = true;
     }
-    if (whole) draw_rows();
-    paint_current(shown);
-    draw_status_text(shown);
-    s.end_hold(1);
-    if (whole) s.flush_screen();
-    else {
-        const int row = text_->top + buf_->windowRow - 1;
-        s.flush_rows(row, 1);
-        s.flush_rows(commander() ? 0 : s.rows() - 1, 1);
+    if (whole) {
+        draw_rows();
+        draw_status();
     }
+    paint_current(shown);
+    write_status_figures();
+    s.end_hold(1);
+    // The cursor first, then one flush: the terminal gets the changed cells (the typed
+    // character and the status digits) and one move back to the cursor.
     place_cursor();
+    s.flush_screen();
 }
 
 // The command line in the status line's place; a key other than Enter goes back to the
