@@ -331,9 +331,14 @@ TEST(EditorScreen, BlockKeys) {
         EditorRun r;
         r.close_rest = true;
         std::vector<Step> steps = {{c.keys, {"Line 1 "}}};
-        if (c.keys.ends_with("F6")) steps.back().type = dir / "b.txt", steps.back().after = "Enter ALT_C";
+        if (c.keys.ends_with("F6")) {
+            steps.back().type = dir / "b.txt";
+            steps.back().after = "Enter ALT_C";
+        }
         steps.push_back({"F3", {c.status}, "", "", [&c](test::UiScreen& ui) {
-                             if (c.cursor_row) EXPECT_EQ(ui.console.cursor().y, c.cursor_row);
+                             if (c.cursor_row) {
+                                 EXPECT_EQ(ui.console.cursor().y, c.cursor_row);
+                             }
                          }});
         r.run(a, steps);
         ASSERT_GE(r.before_keys.size(), 2u);
