@@ -14,6 +14,8 @@
 
 #include "editor/edit_buffer.h"
 #include "editor/edit_search.h"
+#include "editor/keywords.h"
+#include "editor/line_painter.h"
 
 #include "bench_timing.h"
 
@@ -95,11 +97,26 @@ int main() {
         }, 3);
         if (vim > 0 && vim < peer) peer = vim;
     }
+    // The colours of one screen of C source (60 rows), with a search text highlighted,
+    // and of one 10 MB line.
+    const KeywordTable table = parse_keywords(builtin_keyword_text(), "view.cpp");
+    const TextMatcher search("count", true);
+    const std::string row = "    for (int i = 0; i < count; ++i) total += values[i]; /* sum */ // all";
+    std::size_t spans = 0;
+    const double screen = bench::median_time([&] {
+        for (int r = 0; r < 60; ++r) spans += colour_line(row, 0, false, table, &search).spans.size();
+    }, 21);
+    std::string huge;
+    while (huge.size() < (std::size_t{10} << 20)) huge += row;
+    const double long_line = bench::median_time([&] { spans += colour_line(huge, 0, false, table, &search).spans.size(); }, 3);
+
     std::printf("etext: replace All of %zu occurrences in %d lines\n", replaced, kLines);
     std::printf("  sed 's/a/b/g'                                %.3fs\n", sed);
     if (vim > 0) std::printf("  vim :%%s/a/b/g (load, replace, write)        %.3fs\n", vim);
     std::printf("  replace alone (buffer already loaded)        %.3fs\n", replace_only);
     verdict("load + replace All, vs 0.5 x fastest peer", "<=", 0.5 * peer, load_and_replace);
+    verdict("colours of a 60-row screen of C source", "<=", 0.001, screen);
+    std::printf("  colours of one 10 MB line                    %.3fs (%zu spans seen)\n", long_line, spans);
     fs::remove_all(dir);
     return 0;
 }

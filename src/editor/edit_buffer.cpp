@@ -1,6 +1,8 @@
 #include "editor/edit_buffer.h"
 
 #include <algorithm>
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -68,6 +70,7 @@ int unit_columns(std::string_view s, std::size_t i, std::size_t& len) {
 
 bool change_tabs() { return g_change_tabs; }
 void set_change_tabs(bool on) { g_change_tabs = on; }
+void follow_change_tabs_setting() { g_change_tabs = preference(Pref::ChangeTabs) != 0; }
 
 int tab_size() {
     int t = setup().tabWidth;
@@ -147,6 +150,96 @@ DiskIdentity disk_identity(const struct stat& st) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The line index
+
+namespace detail {
+
+std::size_t LineIndex::block_of(std::size_t n) const {
+    std::size_t b = last_block_;
+    if (b < blocks_.size() && n >= starts_[b] && n < starts_[b] + blocks_[b].size()) return b;
+    // The last block whose start is at or before n.
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), n);
+    b = static_cast<std::size_t>(it - starts_.begin()) - 1;
+    last_block_ = b;
+    return b;
+}
+
+std::uint64_t& LineIndex::at(std::size_t n) {
+    std::size_t b = block_of(n);
+    return blocks_[b][n - starts_[b]];
+}
+
+void LineIndex::renumber(std::size_t from) {
+    for (std::size_t b = from; b < blocks_.size(); ++b)
+        starts_[b] = b == 0 ? 0 : starts_[b - 1] + blocks_[b - 1].size();
+}
+
+void LineIndex::push_back(std::uint64_t e) {
+    if (blocks_.empty() || blocks_.back().size() >= kBlock) {
+        starts_.push_back(size_);
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlock);
+    }
+    blocks_.back().push_back(e);
+    ++size_;
+}
+
+void LineIndex::insert(std::size_t at, std::uint64_t e) {
+    if (at >= size_) {
+        push_back(e);
+        return;
+    }
+    std::size_t b = block_of(at);
+    std::vector<std::uint64_t>& block = blocks_[b];
+    block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - starts_[b]), e);
+    ++size_;
+    if (block.size() >= 2 * kBlock) {
+        // Split in two halves.
+        std::vector<std::uint64_t> tail(block.begin() + static_cast<std::ptrdiff_t>(kBlock), block.end());
+        block.resize(kBlock);
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b + 1), std::move(tail));
+        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b + 1), 0);
+    }
+    renumber(b + 1);
+}
+
+void LineIndex::erase(std::size_t first, std::size_t end) {
+    end = std::min(end, size_);
+    if (first >= end) return;
+    std::size_t b = block_of(first);
+    const std::size_t from_block = b;
+    std::size_t left = end - first;
+    std::size_t offset = first - starts_[b];
+    while (left > 0) {
+        std::vector<std::uint64_t>& block = blocks_[b];
+        std::size_t n = std::min(left, block.size() - offset);
+        block.erase(block.begin() + static_cast<std::ptrdiff_t>(offset),
+                    block.begin() + static_cast<std::ptrdiff_t>(offset + n));
+        left -= n;
+        size_ -= n;
+        offset = 0;
+        ++b;
+    }
+    // Empty blocks go (the first stays, so the index never loses its header block).
+    std::size_t keep = from_block;
+    for (std::size_t i = from_block; i < blocks_.size(); ++i) {
+        if (blocks_[i].empty() && i != 0) continue;
+        if (keep != i) blocks_[keep] = std::move(blocks_[i]);
+        ++keep;
+    }
+    blocks_.resize(keep);
+    starts_.resize(keep);
+    renumber(from_block);
+    last_block_ = 0;
+}
+
+void LineIndex::truncate(std::size_t n) {
+    if (n < size_) erase(n, size_);
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------
 // EditBuffer
 
 struct EditBuffer::Edited {
@@ -157,15 +250,42 @@ struct EditBuffer::Edited {
 
 EditBuffer::EditBuffer() { entries_.push_back(kEdited | kFlagsKnown | 0); edited_.push_back({}); }
 
-EditBuffer::~EditBuffer() { std::free(data_); }
+namespace {
+
+// The data block is mapped memory with large pages where the system has them: a file of
+// hundreds of megabytes then takes a few hundred page faults instead of a quarter million.
+char* map_block(std::size_t size) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return static_cast<char*>(p);
+}
+
+void unmap_block(char* p, std::size_t size) {
+    if (p) ::munmap(p, size);
+}
+
+}  // namespace
+
+EditBuffer::~EditBuffer() { unmap_block(data_, capacity_); }
 
 char* EditBuffer::load_space(std::size_t n) {
     if (capacity_ - size_ < n) {
         std::size_t want = std::max(size_ + n, capacity_ + capacity_ / 2);
         want = std::max(want, expected_);
-        char* p = static_cast<char*>(std::realloc(data_, want));
-        if (!p) throw std::bad_alloc();
-        data_ = p;
+        void* p;
+        if (!data_) {
+            p = map_block(want);
+        } else {
+            p = ::mremap(data_, capacity_, want, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+            ::madvise(p, want, MADV_HUGEPAGE);
+#endif
+        }
+        data_ = static_cast<char*>(p);
         capacity_ = want;
     }
     return data_ + size_;
@@ -178,12 +298,12 @@ void EditBuffer::commit_bytes(std::size_t n) {
 }
 
 void EditBuffer::begin_load(std::size_t expected_size) {
-    entries_.resize(1);
+    entries_.truncate(1);
     edited_.resize(1);
     free_edited_.clear();
     cache_.clear();
     cache_next_ = 0;
-    std::free(data_);
+    unmap_block(data_, capacity_);
     data_ = nullptr;
     size_ = capacity_ = 0;
     line_start_ = 0;
@@ -196,10 +316,8 @@ void EditBuffer::begin_load(std::size_t expected_size) {
     keep_tabs = !g_change_tabs;
     load_tab_size = tab_size();
     if (expected_size) {
-        load_space(expected_size);
-        // Room for the index by a guess of 40 bytes a line; memory that is reserved but
-        // never touched costs nothing.
-        entries_.reserve(expected_size / 40 + 1024);
+        // Room for the whole file and the read that finds its end.
+        load_space(expected_size + 65536);
     }
 }
 
@@ -375,7 +493,7 @@ void EditBuffer::adjust_after_insert(std::size_t at) {
 std::size_t EditBuffer::insert_after(std::size_t n, std::string t) {
     n = std::min(n, entries_.size() - 1);
     std::uint64_t e = make_text_entry(std::move(t));
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(n + 1), e);
+    entries_.insert(n + 1, e);
     modified = true;
     cache_.clear();
     cache_next_ = 0;
@@ -434,8 +552,7 @@ void EditBuffer::erase(std::size_t first, std::size_t last) {
     if (last >= entries_.size()) last = entries_.size() - 1;
     if (first > last) return;
     for (std::size_t i = first; i <= last; ++i) release(entries_[i]);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(first),
-                   entries_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    entries_.erase(first, last + 1);
     modified = true;
     cache_.clear();
     cache_next_ = 0;

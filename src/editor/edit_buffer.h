@@ -36,6 +36,8 @@ inline constexpr std::size_t kMaxEditLine = 7999;
 // the rest of the run.
 bool change_tabs();
 void set_change_tabs(bool on);
+// Puts the switch where the setup's " Change Tabs" setting says (when the setup is applied).
+void follow_change_tabs_setting();
 // The tab size in force: the setup's tab width when it is 1 to 29, else 4.
 int tab_size();
 // Back to the start of a run (tests).
@@ -65,6 +67,32 @@ struct DiskIdentity {
     }
 };
 DiskIdentity disk_identity(const struct stat& st);
+
+namespace detail {
+// The line entries in blocks of a few thousand, so that inserting or deleting a line
+// moves one block's entries, not the whole file's, and loading never copies the index.
+class LineIndex {
+public:
+    std::size_t size() const { return size_; }
+    std::uint64_t& operator[](std::size_t n) { return at(n); }
+    std::uint64_t operator[](std::size_t n) const { return const_cast<LineIndex*>(this)->at(n); }
+    void push_back(std::uint64_t e);
+    void insert(std::size_t at, std::uint64_t e);
+    void erase(std::size_t first, std::size_t end);  // [first, end)
+    void truncate(std::size_t n);                    // keeps the first n entries
+
+private:
+    static constexpr std::size_t kBlock = 4096;
+    std::uint64_t& at(std::size_t n);
+    std::size_t block_of(std::size_t n) const;
+    void renumber(std::size_t from_block);
+
+    std::vector<std::vector<std::uint64_t>> blocks_;
+    std::vector<std::size_t> starts_;  // the index of each block's first entry
+    std::size_t size_ = 0;
+    mutable std::size_t last_block_ = 0;  // where the last look-up landed
+};
+}  // namespace detail
 
 class EditBuffer {
 public:
@@ -156,11 +184,11 @@ private:
     void adjust_after_insert(std::size_t at);
     void adjust_after_erase(std::size_t first, std::size_t last);
 
-    char* data_ = nullptr;                // the file's bytes as read (malloc'd)
+    char* data_ = nullptr;                // the file's bytes as read (mapped memory)
     std::size_t size_ = 0, capacity_ = 0;
     std::size_t line_start_ = 0;          // where the line being read starts
     std::size_t expected_ = 0;            // the file size the load expects
-    mutable std::vector<std::uint64_t> entries_;  // one per line (comment flags filled in lazily)
+    mutable detail::LineIndex entries_;   // one per line (comment flags filled in lazily)
     std::vector<Edited> edited_;          // texts of lines the user changed
     std::vector<std::uint32_t> free_edited_;
     mutable std::vector<std::string> cache_;  // derived texts, a ring

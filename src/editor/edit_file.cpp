@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -192,12 +193,17 @@ bool writable(const std::string& path) {
 
 LoadResult load_file(EditBuffer& buffer, const std::string& path, const LoadProgress& progress) {
     LoadResult result;
-    // O_NONBLOCK: a FIFO must not hang the open; it is refused below like any special file.
-    Fd fd(path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
+    // Devices, FIFOs and sockets are never opened (opening some has effects of its own);
+    // O_NONBLOCK keeps one that takes the name in between from hanging the open.
+    const bool special = !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    Fd fd(path.empty() || special ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (path.empty()) {
         result.outcome = LoadOutcome::OpenFailed;
         result.error = ENOENT;
+    } else if (special) {
+        result.outcome = LoadOutcome::OpenFailed;
+        result.error = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     } else if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) {
         result.outcome = LoadOutcome::OpenFailed;
         result.error = errno;
@@ -216,8 +222,11 @@ LoadResult load_file(EditBuffer& buffer, const std::string& path, const LoadProg
         buffer.begin_load(static_cast<std::size_t>(total));
         std::uint64_t done = 0;
         for (;;) {
-            char* space = buffer.load_space(kLoadBlock);
-            ssize_t r = ::read(fd.fd, space, kLoadBlock);
+            // Blocks of kLoadBlock up to the size the file had, then small reads to its end.
+            const std::size_t want = done < total ? static_cast<std::size_t>(std::min<std::uint64_t>(kLoadBlock, total - done))
+                                                  : std::size_t{65536};
+            char* space = buffer.load_space(want);
+            ssize_t r = ::read(fd.fd, space, want);
             if (r < 0) {
                 if (errno == EINTR) continue;
                 result.outcome = LoadOutcome::ReadFailed;
@@ -327,6 +336,14 @@ SaveResult save_buffer(const EditBuffer& buffer, const std::string& path, const 
 
     std::string temp;
     Fd fd(make_temp(target, temp));
+    // A directory that takes no new names (the file itself is writable): the copy is made
+    // in the temporary directory and the file written in place from it.
+    bool in_place = exists && old.st_nlink > 1;
+    if (fd.fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        const char* tmp = std::getenv("TMPDIR");
+        fd.reset(make_temp(fs::join(tmp && *tmp ? tmp : "/tmp", fs::base_name(target)), temp));
+        in_place = true;
+    }
     if (fd.fd < 0) {
         result.step = SaveStep::Create;
         result.error = errno;
@@ -366,8 +383,9 @@ SaveResult save_buffer(const EditBuffer& buffer, const std::string& path, const 
         }
     }
 
-    if (exists && old.st_nlink > 1) {
-        // Other names share the file: write it in place from the finished copy.
+    if (in_place) {
+        // Other names share the file (or its directory takes no new ones): write it in
+        // place from the finished copy.
         Fd out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
         int e = out.fd < 0 ? errno : copy_contents(fd.fd, out.fd);
         off_t size = ::lseek(fd.fd, 0, SEEK_END);

@@ -37,7 +37,7 @@ std::string replace_all_in(std::string_view text, std::size_t from, const TextMa
     out.reserve(text.size() + with.size());
     std::size_t copied = 0;
     count = 0;
-    for (TextHit h = m.find(text, from); h.found(); h = m.find(text, h.pos + h.length)) {
+    for (const TextHit& h : m.find_all(text, from)) {
         out.append(text.substr(copied, h.pos - copied));
         out.append(with);
         copied = h.pos + h.length;

@@ -193,8 +193,8 @@ bool read_whole_file(const std::string& path, std::string& out, bool& missing) {
     }
     out.clear();
     char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+    while (out.size() < kMaxKeywordFileBytes) {
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kMaxKeywordFileBytes - out.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ::close(fd);
@@ -275,6 +275,14 @@ std::string_view builtin_keyword_text() {
 
 std::string keyword_file_name() {
     return siblingFileName(find_app_dirs(), SiblingFile::KeywordColours);
+}
+
+std::string keyword_file_for_editing() {
+    const std::string path = keyword_file_name();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return path;
+    if (errno != ENOENT || !replaceFileContents(path, kBuiltin)) return {};
+    return path;
 }
 
 const KeywordTable& keywords() {

@@ -28,6 +28,7 @@ class EditBuffer;
 inline constexpr std::size_t kMaxKeywords = 1000;
 inline constexpr std::size_t kMaxKeywordBytes = 255;
 inline constexpr std::size_t kMaxDelimiters = 150;
+inline constexpr std::size_t kMaxKeywordFileBytes = std::size_t{4} << 20;
 inline constexpr std::string_view kDefaultDelimiters = "{}()[]; ,*<>=|';?%";
 
 // Codes with a meaning of their own; every other code is a keyword colour.
@@ -73,12 +74,17 @@ std::string_view builtin_keyword_text();
 
 // The program's keyword file (`vormix.col` in the configuration directory).
 std::string keyword_file_name();
+// The keyword file for the user to edit: while it is missing, the built-in text is
+// written there first (through a temporary name). Its path, or "" when it could not be
+// written.
+std::string keyword_file_for_editing();
 
 // The table of the file being shown in the editor or the viewer.
 const KeywordTable& keywords();
 
 // Reads the keyword file's section for `file_name` into the program's table: the file
-// when it exists, else the built-in text; a file that cannot be read gives no keywords.
+// when it exists, else the built-in text; a file that cannot be read gives no keywords
+// (of a larger file the first kMaxKeywordFileBytes are read).
 // Keyword lines past the limit are reported once ("Maximum %d Keywords").
 void LoadKeywords(std::string_view file_name);
 // The same from the given keyword file text, without reading anything (for callers that

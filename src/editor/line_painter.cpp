@@ -35,6 +35,7 @@ bool keyword_at(std::string_view text, std::size_t p, const Keyword& kw, const K
     } else if (text.compare(p, len, kw.text) != 0) {
         return false;
     }
+    if (inside_character(text, p + len)) return false;  // a keyword ending in part of a character
     if (kw.code == kCodeCommentStart || kw.code == kCodeLineComment) return true;
     if (p + len == text.size() || one_character(kw.text)) return true;
     return table.is_delimiter(static_cast<unsigned char>(text[p + len]));
@@ -59,8 +60,11 @@ std::vector<PaintSpan> base_spans(std::string_view text, bool in_comment, const 
     const auto open_comment = [&](std::size_t from, std::size_t search_from) {
         // A block comment from `from`: to its end on this line, or to the line's end.
         push(spans, normal_from, from, PaintRole::Normal);
-        const std::size_t e = table.comment_end.empty() ? std::string_view::npos
-                                                        : text.find(table.comment_end, search_from);
+        std::size_t e = table.comment_end.empty() ? std::string_view::npos
+                                                  : text.find(table.comment_end, search_from);
+        while (e != std::string_view::npos &&
+               (inside_character(text, e) || inside_character(text, e + table.comment_end.size())))
+            e = text.find(table.comment_end, e + 1);
         if (e == std::string_view::npos) {
             push(spans, from, text.size(), PaintRole::Comment);
             ends_in_comment = true;
@@ -113,8 +117,7 @@ std::vector<PaintSpan> base_spans(std::string_view text, bool in_comment, const 
 std::vector<PaintSpan> overlay_hits(std::string_view text, const std::vector<PaintSpan>& base,
                                     const TextMatcher& search) {
     std::vector<std::pair<std::size_t, std::size_t>> hits;
-    for (TextHit h = search.find(text, 0); h.found(); h = search.find(text, h.pos + h.length))
-        hits.emplace_back(h.pos, h.pos + h.length);
+    for (const TextHit& h : search.find_all(text)) hits.emplace_back(h.pos, h.pos + h.length);
     if (hits.empty()) return base;
     std::vector<PaintSpan> out;
     std::size_t hi = 0;

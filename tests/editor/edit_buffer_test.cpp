@@ -255,6 +255,59 @@ TEST(EditBufferLines, EraseMovesCursorAndShrinksBlock) {
     }
 }
 
+// Many lines (the index keeps them in blocks): inserts and deletes anywhere, single and
+// in long ranges across blocks, give what the same steps give on a plain list.
+TEST(EditBufferLines, LargeBuffersFollowAPlainList) {
+    std::string file;
+    std::vector<std::string> model;
+    for (int i = 0; i < 20000; ++i) {
+        model.push_back("l" + std::to_string(i));
+        file += model.back() + "\n";
+    }
+    EditBuffer b;
+    b.load_bytes(file);
+    std::uint32_t seed = 12345;
+    auto next = [&](std::size_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::size_t>(seed >> 8) % below;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::size_t lines = model.size();
+        switch (next(4)) {
+        case 0:
+        case 1: {
+            std::size_t after = lines ? next(lines + 1) : 0;
+            std::string t = "n" + std::to_string(step);
+            EXPECT_EQ(b.insert_after(after, t), after + 1);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(after), t);
+            break;
+        }
+        case 2:
+            if (lines) {
+                std::size_t first = 1 + next(lines);
+                b.erase(first, first);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(first - 1));
+            }
+            break;
+        default:
+            if (lines > 10) {
+                std::size_t first = 1 + next(lines - 1);
+                std::size_t last = std::min(lines, first + next(step % 50 == 0 ? 9000 : 20));
+                b.erase(first, last);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(first - 1),
+                            model.begin() + static_cast<std::ptrdiff_t>(last));
+            }
+        }
+        ASSERT_EQ(b.line_count(), model.size() + 1) << step;
+        if (step % 500 == 0 || step == 2999) {
+            ASSERT_EQ(texts(b), model) << step;
+        }
+    }
+    std::string saved;
+    for (const std::string& l : model) saved += l + "\n";
+    EXPECT_EQ(b.saved_bytes(), saved);
+}
+
 TEST(EditBufferLines, TheHeaderIsNeverChanged) {
     EditBuffer b;
     b.load_bytes("a\n");

@@ -132,6 +132,24 @@ TEST(EditFileSave, HardLinkedFilesAreWrittenInPlace) {
         << "no temporary file is left";
 }
 
+// A writable file in a directory that takes no new names is still saved (in place, from a
+// complete copy made elsewhere).
+TEST(EditFileSave, AWritableFileInALockedDirectory) {
+    TempDir dir;
+    const std::string path = dir.write("locked/f.txt", "old\n");
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod((dir / "locked").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_TRUE(test::run_unprivileged([&] {
+        EditBuffer b;
+        if (load_file(b, path).outcome != LoadOutcome::Loaded) return false;
+        b.replace(1, "new");
+        return save_buffer(b, path).step == SaveStep::Done;
+    }));
+    EXPECT_EQ(read_file(path), "new\n");
+    EXPECT_EQ(test::entry_names(test::read_panel(dir / "locked")), (std::vector<std::string>{"..", "f.txt"}));
+}
+
 // A write that fails part way (here the file size limit, as a full disk would) leaves
 // the old file as it was and no temporary file behind.
 TEST(EditFileSave, AFailedWriteLeavesTheOldFile) {
@@ -350,6 +368,21 @@ TEST_F(DialogTest, LoadingTwiceFindsTheLoadedBuffer) {
     EXPECT_TRUE(first->reselected);
     EXPECT_TRUE(shown("File " + path + " already loaded"));
     EXPECT_EQ(edited_files().size(), 1u);
+}
+
+TEST_F(DialogTest, ReadOnlyFilesAreLoadedWithAWordOfWarning) {
+    const std::string path = dir.write("ro.txt", "x\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    for (int setting : {0, 1}) {
+        setup().preferences[static_cast<int>(Pref::ReadOnlyMessageInEditor)] = static_cast<std::int16_t>(setting);
+        EXPECT_TRUE(test::run_unprivileged([&] {
+            std::string name = path;
+            EditBuffer* b = nullptr;
+            const bool loaded = load_edit_file(name, b) == kLoadDone && b && b->text(1) == "x";
+            return loaded && shown("is readonly ! ") == (setting == 1);
+        })) << setting;
+    }
 }
 
 TEST_F(DialogTest, AFileThatCannotBeOpenedGivesAnEmptyNamedBuffer) {

@@ -72,6 +72,31 @@ TEST(EditSearch, FindStartsAfterTheCursorAndGivesDisplayColumns) {
     }
 }
 
+TEST(TextMatcher, EveryMatchInOnePass) {
+    struct Case {
+        const char* line;
+        const char* text;
+        bool ignore_case;
+        std::vector<std::size_t> at;  // byte offsets of the matches
+    };
+    const Case cases[] = {
+        {"aaab", "aab", false, {1}},
+        {"aaab", "AAB", true, {1}},
+        {"xAbyaBzab", "ab", true, {1, 4, 7}},      // both first bytes, interleaved
+        {"abababab", "abab", false, {0, 4}},        // no overlaps
+        {"ABABAB", "aba", true, {0}},
+        {"Ärger ärger", "ÄRGER", true, {0, 7}},     // a non-ASCII first letter
+        {"x\xe2\x84\xaay k", "k", true, {1, 6}},   // the Kelvin sign folds to k
+        {"abc", "", false, {}},
+        {"", "a", true, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> at;
+        for (const TextHit& h : TextMatcher(c.text, c.ignore_case).find_all(c.line)) at.push_back(h.pos);
+        EXPECT_EQ(at, c.at) << c.text << " in " << c.line;
+    }
+}
+
 TEST(EditSearch, ReplaceOneOrAll) {
     struct Case {
         std::vector<std::string> lines;

@@ -210,6 +210,14 @@ TEST(KeywordFile, LoadKeywordsReadsTheProgramsFile) {
     EXPECT_TRUE(keywords().entries.empty());
     EXPECT_EQ(keywords().delimiters, kDefaultDelimiters);
 
+    // Opened for editing, an existing file stays as it is; a missing one gets the
+    // built-in text.
+    EXPECT_EQ(keyword_file_for_editing(), col);
+    EXPECT_EQ(test::read_file(col), "F> .c\nmine,2\n");
+    ::unlink(col.c_str());
+    EXPECT_EQ(keyword_file_for_editing(), col);
+    EXPECT_EQ(test::read_file(col), builtin_keyword_text());
+
     ::unlink(col.c_str());
     ASSERT_EQ(::mkdir(col.c_str(), 0755), 0);  // there, but no file to read
     LoadKeywords("a.c");

@@ -83,6 +83,16 @@ TEST(LinePainter, CaselessKeywordsInBatchFiles) {
     EXPECT_EQ(describe("ECHO x", colour_line("ECHO x", 0, false, c, nullptr)), "[ECHO x]");
 }
 
+// A keyword or comment end that is only part of a character never matches inside one:
+// spans always start and end on character boundaries.
+TEST(LinePainter, NothingMatchesInsideACharacter) {
+    const KeywordTable t = parse_keywords("F> .c\n\xc3,1\n/*,20\n\xa9/,22\n", "a.c");
+    const std::string line = "\xc3\xa9 \xc3";
+    EXPECT_EQ(describe(line, colour_line(line, 0, false, t, nullptr)), "[\xc3\xa9 ]{1:\xc3}");
+    const std::string comment = "/* \xc3\xa9/ x \xa9/ y";
+    EXPECT_EQ(describe(comment, colour_line(comment, 0, false, t, nullptr)), "</* \xc3\xa9/ x \xa9/>[ y]");
+}
+
 TEST(LinePainter, SearchHitsAndMarkedLines) {
     const KeywordTable t = parse_keywords(kC, "a.c");
     struct Case {
@@ -100,6 +110,7 @@ TEST(LinePainter, SearchHitsAndMarkedLines) {
         {"Ärger ÄRGER", "ärger", true, 0, "(Ärger)[ ](ÄRGER)"},  // every UTF-8 letter folds
         {"/* int x */", "int", false, 0, "</* >(int)< x */>"},
         {"aaa", "aa", false, 0, "(aa)[a]"},                      // hits do not overlap
+        {"\xc3\xa9\xa9", "\xa9", false, 0, "[\xc3\xa9](\xa9)"},   // never half of é
         {"if x", "", false, 0, "{1:if}[ x]"},
         {"if x", "x", false, kPaintMarked, "#if x#"},            // marked wins over all
     };

@@ -4,6 +4,7 @@
 // lines (the first byte of the keyword file picks the file name the table is read for).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -16,9 +17,12 @@
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) std::abort();
+void check_at(bool ok, int line) {
+    if (ok) return;
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
 }
+#define check(ok) check_at((ok), __LINE__)
 
 constexpr std::string_view kNames[] = {"a.c", "x.py", "Makefile", "RUN.BAT", "s.sh", "noext", ".bashrc", "a.CPP"};
 
