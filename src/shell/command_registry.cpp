@@ -20,6 +20,7 @@ const CommandRegistry& command_registry() {
         register_file_commands(r);
         register_command_line_commands(r);
         register_view_commands(r);
+        register_editor_commands(r);
         register_print_commands(r);
         register_exec_commands(r);
         register_quickstart_commands(r);

@@ -134,6 +134,7 @@ void register_file_commands(CommandRegistry& r);
 void register_command_line_commands(CommandRegistry& r);
 void register_screen_commands(CommandRegistry& r);
 void register_view_commands(CommandRegistry& r);
+void register_editor_commands(CommandRegistry& r);
 void register_print_commands(CommandRegistry& r);
 void register_exec_commands(CommandRegistry& r);
 void register_quickstart_commands(CommandRegistry& r);

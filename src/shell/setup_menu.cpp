@@ -5,6 +5,7 @@
 #include "config/setup_file.h"
 #include "shell/change_dir_dialog.h"
 #include "shell/command_table.h"
+#include "shell/editor_commands.h"
 #include "ui/menu_tables.h"
 #include "ui/message_box.h"
 #include "ui/pulldown.h"
@@ -35,6 +36,9 @@ void choose_emulation() {
 AfterAction run_setup_entry(int number) {
     if (number == settings_action::Directories) runDefineDirectoriesDialog();
     else if (number == settings_action::Emulation) choose_emulation();
+    else if (number == settings_action::Preferences || number == settings_action::Archiver ||
+             number == settings_action::DefineUserPulldown)
+        edit_setup_own_file(number);
     else if (setup_action_pending(number)) showMessage(kNotAvailableText);
     return AfterAction::KeepOpen;
 }

@@ -9,6 +9,8 @@
 #include "config/last_dirs.h"
 #include "fileops/copy_dialogs.h"
 #include "fileops/delete_dialogs.h"
+#include "editor/editor_screen.h"
+#include "editor/open_editor.h"
 #include "panels/panel.h"
 #include "shell/tree_service.h"
 #include "ui/history.h"
@@ -79,9 +81,17 @@ int run_pass(bool& user_menu_first, const std::string& first_dir, const std::str
     open_pass_windows();
     key_reader().flush_input();
     clock_service().start(key_reader());
-    // The editor and the user menu come with their own parts of Vormix; until then the
-    // panels start in their place.
-    if (!opts.file_argument.empty() || user_menu_first) showMessage(kNotAvailableText);
+    // A file named on the command line is edited instead of showing the panels; leaving
+    // the editor ends Vormix.
+    if (!opts.file_argument.empty()) {
+        editor::set_start_position(opts.editor_line, opts.editor_column);
+        editor::open_editor(opts.file_argument);
+        clock_service().pause();
+        close_pass_windows();
+        return kOutcomeLeave;
+    }
+    // The user menu comes with its own part of Vormix; until then the panels start.
+    if (user_menu_first) showMessage(kNotAvailableText);
     const int outcome = open_file_loop(static_cast<std::uint32_t>(setup().startLayout), first_dir,
                                        second_dir);
     user_menu_first = outcome == kOutcomeRestartUserMenu;

@@ -5,6 +5,8 @@
 #include "editor/edit_search.h"
 #include "exec/associations.h"
 #include "exec/run_commands.h"
+#include "editor/editor_screen.h"
+#include "editor/keywords.h"
 #include "editor/edit_file_dialogs.h"
 #include "editor/edit_position.h"
 #include "panels/drives_ui.h"
@@ -44,6 +46,7 @@ void reset_program_state() {
     exec::reset_associations();
     reset_clock_service();
     exec::reset_exec_state();
+    editor::reset_editor_screen();
     editor::reset_edit_file_dialogs_for_tests();
     editor::reset_edit_positions_for_tests();
 }

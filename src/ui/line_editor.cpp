@@ -569,6 +569,8 @@ int LineEdit::cursorWidth() const {
 // The character under the cursor stays wholly inside the field; the text scrolls by
 // whole characters.
 void LineEdit::scrollToCursor() {
+    // The text editor scrolls its own line (and its lines are long: no walk here).
+    if (editorLine()) return;
     first_ = alignStop(buf_, std::min(first_, cursor_));
     const int cells = visible_ + 1;
     while (first_ < cursor_ && cellsBetween(buf_, first_, cursor_) + cursorWidth() > cells)

@@ -46,7 +46,6 @@ TEST(CommandTable, PendingCodesByOwner) {
           mc::TextSearchRecursive, mc::CommandRecursive, mc::CompareFiles, mc::FileDifferences,
           keys::Alt('5'), keys::Alt('6'), mc::CompareDirs, mc::CompareDirsBinary, mc::SplitFile,
           mc::BuildFile}},
-        {Owner::Editor, {ch('f'), keys::Alt('f')}},
         {Owner::Archives,
          {keys::Alt('o'), mc::OpenArchive, keys::AltF(5), mc::CompressFiles, keys::AltF(6),
           mc::DecompressFiles}},
@@ -88,9 +87,13 @@ TEST(CommandTable, PendingSetupEntries) {
         for (const Pulldown* p : mainMenuBar(layout).pulldowns)
             for (const MenuItem& m : p->items)
                 if (m.action) in_menus.insert(m.actionData);
-    // Built already: the quick directories and the key layout choice.
+    // Built already: the quick directories, the key layout choice and the entries that
+    // open Vormix's own files in the editor.
     EXPECT_EQ(in_menus.erase(settings_action::Directories), 1u);
     EXPECT_EQ(in_menus.erase(settings_action::Emulation), 1u);
+    EXPECT_EQ(in_menus.erase(settings_action::Preferences), 1u);
+    EXPECT_EQ(in_menus.erase(settings_action::DefineUserPulldown), 1u);
+    EXPECT_EQ(in_menus.erase(settings_action::Archiver), 1u);
     std::set<int> pending;
     for (const PendingGroup& g : pending_commands()) {
         for (int a : g.setup_actions) {
@@ -131,7 +134,7 @@ TEST(CommandTable, TranslatedKeysReachTheirOwner) {
         {keys::Enter, text, std::nullopt},          {keys::CtrlJ, none, std::nullopt},
         {keys::Enter, archive, Owner::Archives},   {keys::Enter, file, std::nullopt},
         {keys::F(2), none, Owner::UserMenus},      {keys::F(3), none, std::nullopt},
-        {keys::F(4), none, Owner::Editor},         {keys::AltF(7), none, Owner::FileTools},
+        {keys::F(4), none, std::nullopt},         {keys::AltF(7), none, Owner::FileTools},
         {keys::CtrlF(9), none, std::nullopt},      {keys::AltF(3), none, std::nullopt},
         {keys::AltF(4), none, std::nullopt},        {keys::F(5), user_keys, std::nullopt},
         {keys::F(10), user_keys, std::nullopt},     {keys::Ctrl('q'), none, std::nullopt},

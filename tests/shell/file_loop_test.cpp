@@ -398,8 +398,9 @@ TEST(FileLoop, ChangesToTheQuickDirectories) {
     for (const Case& c : cases) run_case(c);
 }
 
-// The start sequence: which directories the panels start in, the notice for what is not
-// built yet, the OS text in the second row, and a clean screen after the pass.
+// The start sequence: which directories the panels start in, the editor instead of them for a
+// file argument, the notice for what is not built yet, the OS text in the second row, and a
+// clean screen after the pass.
 TEST(FileLoopStart, StartDirectoriesNoticeAndOsText) {
     struct StartCase {
         const char* name;
@@ -413,7 +414,7 @@ TEST(FileLoopStart, StartDirectoriesNoticeAndOsText) {
         {"the command line's directories", false, false, "c", "d", false},
         {"named directories win over the remembered ones", true, false, "c", "d", false},
         {"the remembered directories fill the panel not named", true, false, "c", "b", false, false},
-        {"a file argument: no remembered directories, a notice", true, true, "c", "d", true},
+        {"a file argument: the editor instead of the panels", true, true, "c", "d", false},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,12 +431,23 @@ TEST(FileLoopStart, StartDirectoriesNoticeAndOsText) {
         StartOptions opts;
         opts.first_dir = dir / "c";
         if (c.second_given) opts.second_dir = dir / "d";
-        if (c.file_argument) opts.file_argument = dir / "c/f";
+        if (c.file_argument) {
+            opts.file_argument = dir / "c/f";
+            opts.editor_line = 1;
+            opts.editor_column = 3;
+        }
         std::string box;
         ui.console.set_dry_handler([&] { box = ui.console.screen_text(); });
         int turns = 0;
         set_key_wait_hook([&] {
             ++turns;
+            if (c.file_argument) {
+                // The editor on the file at the /EL /ER place; leaving it ends the pass.
+                EXPECT_TRUE(ui.console.find_text("Line 1     Row 3 ")) << ui.console.screen_text();
+                EXPECT_FALSE(ui.console.find_text(" " + dir / c.left + " ")) << ui.console.screen_text();
+                ui.keys("F3");
+                return;
+            }
             // The OS text window: one cell wider than the text, at the right end of row 2.
             const std::string os = os_text() + " ";
             EXPECT_EQ(ui.text(80 - static_cast<int>(os.size()), 1, static_cast<int>(os.size())), os);

@@ -1,0 +1,366 @@
+// The editor's screen: the Release `vormix` started in a real terminal (tmux, 80 x 24)
+// on a 100 MB file of 2,000,000 lines, until its first line is on the screen, against the
+// terminal editors installed (vim, nano, mcedit, dte), each the median of five runs on a
+// warm cache; then, on the headless console, what a typed character and a PageDown cost
+// in that file: the time of the redraw and the bytes sent to the terminal.
+// Goals: the first screen at most 0.5 times the fastest editor; a keystroke under 5 ms;
+// a typed character at most 55 bytes (the fewest measured for the peers); a PageDown at
+// most 1.1 times the text of the new rows.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "editor/open_editor.h"
+#include "platform/headless_console.h"
+#include "platform/key_reader.h"
+#include "platform/screen.h"
+#include "shell/state_reset.h"
+#include "ui/modal_loop.h"
+
+#include "bench_timing.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr long kLines = 2000000;
+constexpr int kRuns = 5;
+constexpr double kPeerTimeoutSeconds = 30;
+constexpr const char* kFirstLine = "L0000001 the first line of the editor benchmark";
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// 2,000,000 lines of 50 bytes: "L0000001 ..." padded with words.
+void ensure_file(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && st.st_size == kLines * 50) return;
+    std::printf("making %s\n", path.c_str());
+    std::fflush(stdout);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        std::exit(2);
+    }
+    std::string line;
+    for (long i = 1; i <= kLines; ++i) {
+        char head[16];
+        std::snprintf(head, sizeof head, "L%07ld ", i);
+        line = head;
+        line += i == 1 ? "the first line of the editor benchmark" : "int value = other + 42; // words";
+        line.resize(49, ' ');
+        line[48] = i == 1 ? ' ' : ';';
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), f);
+    }
+    std::fclose(f);
+}
+
+pid_t spawn(const std::vector<std::string>& args, int in_fd, int out_fd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (in_fd >= 0) posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
+    if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    // The tmux server lives on after its starter: it must not hold the bench's output open.
+    if (in_fd < 0) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int run_quietly(const std::vector<std::string>& args) {
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = spawn(args, -1, null_fd);
+    close(null_fd);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// A private tmux server with one 80 x 24 pane, driven through one control-mode client so
+// that looking at the screen costs no process start per look.
+class Terminal {
+public:
+    explicit Terminal(std::string socket) : socket_(std::move(socket)) {
+        run_quietly({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x", "80",
+                     "-y", "24", "-s", "bench", "sleep 1000000"});
+        int to_tmux[2], from_tmux[2];
+        if (pipe2(to_tmux, O_CLOEXEC) != 0 || pipe2(from_tmux, O_CLOEXEC) != 0) std::exit(2);
+        client_ = spawn({"tmux", "-L", socket_, "-C", "attach", "-f", "no-output", "-t", "bench"},
+                        to_tmux[0], from_tmux[1]);
+        close(to_tmux[0]);
+        close(from_tmux[1]);
+        to_ = to_tmux[1];
+        from_ = fdopen(from_tmux[0], "r");
+        if (client_ < 0 || !from_) {
+            std::fprintf(stderr, "tmux control client did not start\n");
+            std::exit(2);
+        }
+        read_reply();  // the attach itself answers first
+        command("set-option -g status off");
+        const std::vector<std::string> pid = command("display-message -p '#{pid}'");
+        server_ = pid.empty() ? -1 : static_cast<pid_t>(std::atol(pid[0].c_str()));
+    }
+    ~Terminal() {
+        const std::string kill_server = "kill-server\n";  // no reply comes: the server is gone
+        if (write(to_, kill_server.data(), kill_server.size()) < 0) std::perror("tmux");
+        close(to_);
+        std::fclose(from_);
+        kill(client_, SIGTERM);
+        waitpid(client_, nullptr, 0);
+        if (server_ > 0) kill(server_, SIGKILL);  // whatever kill-server left behind
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Sends one command and returns the lines of its reply.
+    std::vector<std::string> command(const std::string& cmd) {
+        const std::string line = cmd + "\n";
+        if (write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            throw std::runtime_error("tmux control client gone");
+        return read_reply();
+    }
+
+    // Starts `cmd` in the pane (ending what ran there) and returns the moment it was asked.
+    Clock::time_point start(const std::string& cmd) {
+        const Clock::time_point t = Clock::now();
+        command("respawn-pane -k -t bench " + shell_quote(cmd));
+        return t;
+    }
+
+    bool shows(const std::string& text) {
+        for (const std::string& l : command("capture-pane -p -t bench")) {
+            if (l.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+private:
+    // The lines between the next %begin and its %end; notifications outside are skipped.
+    std::vector<std::string> read_reply() {
+        std::vector<std::string> reply;
+        bool in_block = false;
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, from_)) {
+            std::string l(buf);
+            if (!l.empty() && l.back() == '\n') l.pop_back();
+            if (!in_block) {
+                in_block = l.rfind("%begin ", 0) == 0;
+                continue;
+            }
+            if (l.rfind("%end ", 0) == 0 || l.rfind("%error ", 0) == 0) return reply;
+            reply.push_back(std::move(l));
+        }
+        throw std::runtime_error("tmux control client ended");
+    }
+
+    std::string socket_;
+    pid_t client_ = -1;
+    pid_t server_ = -1;
+    int to_ = -1;
+    FILE* from_ = nullptr;
+};
+
+
+// Seconds from the start of `cmd` until the file's first line shows.
+double time_to_first_line(Terminal& term, const std::string& cmd, double limit = kPeerTimeoutSeconds) {
+    const Clock::time_point t0 = term.start(cmd);
+    double seconds = -1;
+    while (since(t0) < limit) {
+        if (term.shows(kFirstLine)) {
+            seconds = since(t0);
+            break;
+        }
+        usleep(500);
+    }
+    term.start("sleep 1000000");
+    if (seconds < 0) throw std::runtime_error("no first line in time: " + cmd);
+    return seconds;
+}
+
+double median_first_line(Terminal& term, const std::string& cmd) {
+    time_to_first_line(term, cmd);  // warms the cache
+    std::vector<double> t;
+    for (int i = 0; i < kRuns; ++i) t.push_back(time_to_first_line(term, cmd));
+    return bench::median(t);
+}
+
+// The same for a peer, which may refuse the file (mcedit has a size limit): nothing then.
+std::optional<double> peer_first_line(Terminal& term, const std::string& cmd) {
+    try {
+        return median_first_line(term, cmd);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
+bool installed(const char* program) {
+    return run_quietly({"sh", "-c", std::string("command -v ") + program}) == 0;
+}
+
+bool first_screen(const std::string& vormix, const std::string& file) {
+    Terminal term("vormix-editor-bench-" + std::to_string(getpid()));
+    char scratch[] = "/var/tmp/vormix-editor-state-XXXXXX";
+    if (!mkdtemp(scratch)) std::exit(2);
+    struct Peer {
+        const char* name;
+        std::string cmd;
+    };
+    const std::string q = shell_quote(file);
+    std::vector<Peer> peers;
+    if (installed("vim")) peers.push_back({"vim", "exec vim -u NONE -i NONE -n " + q});
+    if (installed("nano")) peers.push_back({"nano", "exec nano -I " + q});
+    if (installed("mcedit")) peers.push_back({"mcedit", "exec env HOME=" + shell_quote(scratch) + " mcedit " + q});
+    if (installed("dte")) peers.push_back({"dte", "exec env HOME=" + shell_quote(scratch) + " dte " + q});
+    double fastest = 0;
+    std::string fastest_name;
+    for (const Peer& p : peers) {
+        const std::optional<double> shown = peer_first_line(term, p.cmd);
+        if (!shown) {
+            std::printf("  %-8s did not show the first line within %.0f s\n", p.name, kPeerTimeoutSeconds);
+            continue;
+        }
+        const double t = *shown;
+        std::printf("  %-8s first line after %.3f s\n", p.name, t);
+        std::fflush(stdout);
+        if (fastest_name.empty() || t < fastest) {
+            fastest = t;
+            fastest_name = p.name;
+        }
+    }
+    const double vx = median_first_line(
+        term, "exec env VORMIX=" + shell_quote(scratch) + " " + shell_quote(vormix) + " " + q);
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    if (fastest_name.empty()) {
+        std::printf("  first screen: vormix %.3f s; no peer installed, no goal\n", vx);
+        return true;
+    }
+    const double goal = 0.5 * fastest;
+    const bool pass = vx <= goal;
+    std::printf("  first screen of 100 MB: goal<=%.3f s (0.5 x %s) measured=%.3f s %s\n", goal,
+                fastest_name.c_str(), vx, pass ? "PASS" : "FAIL");
+    return pass;
+}
+
+// The editor on the headless console in the big file, timed from the key wait hook
+// (the end of the previous key's redraw) with the bytes the terminal would receive: a
+// PageDown from the top, Down alone, and a character typed at the end and at the start
+// of a line (each followed by Down, whose own cost is taken off).
+bool keystrokes(const std::string& file) {
+    vx::HeadlessConsole console(80, 25);
+    vx::reset_screen_for_tests(&console);
+    vx::install_key_reader(std::make_unique<vx::KeyReader>(console));
+    vx::reset_program_state();
+    struct Measure {
+        std::vector<vx::KeyCode> keys;
+        const char* what;  // nullptr: not measured
+        double ms = 0;
+        std::size_t bytes = 0;
+    };
+    std::vector<Measure> plan;
+    plan.push_back({{vx::keys::PgDn}, "pgdn"});
+    for (int i = 0; i < 9; ++i) plan.push_back({{vx::keys::Down}, "down"});
+    for (int i = 0; i < 9; ++i) {
+        plan.push_back({{vx::keys::End}, nullptr});
+        plan.push_back({{vx::KeyCode('x'), vx::keys::Down}, "end"});
+    }
+    for (int i = 0; i < 9; ++i) {
+        plan.push_back({{vx::keys::Home}, nullptr});
+        plan.push_back({{vx::KeyCode('x'), vx::keys::Down}, "start"});
+    }
+    std::size_t step = 0;
+    Clock::time_point t0;
+    std::size_t b0 = 0;
+    bool started = false;
+    vx::set_key_wait_hook([&] {
+        if (console.pending() > 0) return;
+        if (started && step > 0 && step <= plan.size()) {
+            plan[step - 1].ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            plan[step - 1].bytes = console.bytes_written() - b0;
+        }
+        started = true;
+        t0 = Clock::now();
+        b0 = console.bytes_written();
+        if (step < plan.size()) {
+            for (vx::KeyCode k : plan[step].keys) console.push_key(k);
+        } else {
+            console.push_keys({vx::keys::F(3), vx::KeyCode('Y')});
+        }
+        ++step;
+    });
+    vx::editor::open_editor(file, vx::KeyCode(), false);
+    vx::set_key_wait_hook({});
+    vx::install_key_reader(nullptr);
+    vx::reset_screen_for_tests(nullptr);
+    auto median_of = [&](const char* what, bool bytes) {
+        std::vector<double> v;
+        for (const Measure& m : plan)
+            if (m.what && std::strcmp(m.what, what) == 0) v.push_back(bytes ? static_cast<double>(m.bytes) : m.ms);
+        return bench::median(v);
+    };
+    const double down_bytes = median_of("down", true), down_ms = median_of("down", false);
+    const double end_bytes = median_of("end", true) - down_bytes, start_bytes = median_of("start", true) - down_bytes;
+    const double key_ms = std::max({median_of("end", false), median_of("start", false), down_ms});
+    const double page_bytes = median_of("pgdn", true), page_ms = median_of("pgdn", false);
+    // The 23 rows of 49 characters that come into view.
+    const double page_text = 23.0 * 49.0;
+    const bool ms_ok = key_ms < 5.0, bytes_ok = end_bytes <= 55.0, page_ok = page_bytes <= 1.1 * page_text;
+    std::printf("  keystroke redraw in 2,000,000 lines (slowest of a character + Down, Down): goal<5 ms "
+                "measured=%.3f ms %s\n", key_ms, ms_ok ? "PASS" : "FAIL");
+    std::printf("  bytes for a character typed at the end of a line: goal<=55 measured=%.0f %s "
+                "(at the start of a line, the row shifting: %.0f; Down alone: %.0f)\n",
+                end_bytes, bytes_ok ? "PASS" : "FAIL", start_bytes, down_bytes);
+    std::printf("  bytes for a PageDown (%.2f ms): goal<=%.0f measured=%.0f %s\n", page_ms, 1.1 * page_text,
+                page_bytes, page_ok ? "PASS" : "FAIL");
+    return ms_ok && bytes_ok && page_ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string base = argc > 1 ? argv[1] : "/var/tmp";
+    const char* other = std::getenv("VORMIX_BENCH_BINARY");
+    const std::string vormix = other && *other ? other : VORMIX_BINARY;
+    const std::string file = base + "/vormix-editor-2M.txt";
+    ensure_file(file);
+    std::printf("editor screen (%s, %ld lines, %s)\n", file.c_str(), kLines, vormix.c_str());
+    try {
+        bool pass = keystrokes(file);
+        pass = first_screen(vormix, file) && pass;
+        return pass ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "editor_screen_bench: %s\n", e.what());
+        return 2;
+    }
+}
