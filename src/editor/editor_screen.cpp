@@ -22,6 +22,7 @@
 #include "platform/mouse_zone.h"
 #include "platform/screen.h"
 #include "text/width.h"
+#include "ui/clock_field.h"
 #include "ui/colors.h"
 #include "ui/history.h"
 #include "ui/input_dialogs.h"
@@ -156,6 +157,8 @@ public:
     void start(bool restore);
 
 private:
+    // In the COMMANDER layout the first row holds the name and status: no clock over it.
+    void begin() override { set_commander_clock_visible(!commander()); }
     void lay_out() override;
     KeyCode read_key() override;
     void dispatch(KeyCode key) override;
@@ -287,6 +290,7 @@ void EditorScreen::lay_out() {
 }
 
 void EditorScreen::end() {
+    set_commander_clock_visible(true);
     key_reader().clear_mouse_zones();
     closeCommandInputLine();
     destroyWindow(bottom_);

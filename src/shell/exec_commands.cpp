@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include "config/setup_file.h"
+#include "editor/editor_screen.h"
 #include "editor/open_editor.h"
+#include "exec/associations.h"
 #include "exec/child_process.h"
 #include "exec/run_commands.h"
 #include "exec/shell_quote.h"
@@ -16,10 +18,12 @@
 #include "platform/screen.h"
 #include "shell/batch_driver.h"
 #include "shell/command_registry.h"
+#include "shell/editor_commands.h"
 #include "shell/exec_commands.h"
 #include "shell/user_keys.h"
 #include "ui/history_pick.h"
 #include "ui/input_dialogs.h"
+#include "ui/line_editor.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
 #include "viewer/viewer_screen.h"
@@ -263,6 +267,18 @@ Refresh command_from_history(CommandContext& ctx, const Command&, KeyCode) {
 }  // namespace
 
 void install_exec_hooks() {
+    // The editor's commands: its command line and ALT_X run on the user screen, " S^hell"
+    // starts the interactive shell, the help on a word runs "_vxhelp" with the word quoted.
+    editor::EditorHooks& hooks = editor::editor_hooks();
+    hooks.run_command = [](const std::string& command, bool) {
+        recordInput(command);
+        exec::runOnUserScreen(command, true);
+    };
+    hooks.run_shell = [] { exec::runShell(); };
+    hooks.help_on_word = [](const std::string& word) {
+        exec::runOnUserScreen("_vxhelp " + exec::shell_quote(word), true);
+    };
+    builtin_defaults().associations = [] { return std::string(exec::builtin_associations()); };
     exec::set_file_hooks([](const std::string& path) { editor::open_editor(path); },
                          [](const std::string& path) {
                              const bool commander = setup().keyLayout == static_cast<int>(KeyLayout::Commander);
