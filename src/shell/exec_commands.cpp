@@ -11,6 +11,7 @@
 #include "editor/editor_screen.h"
 #include "editor/open_editor.h"
 #include "exec/associations.h"
+#include "exec/captured_output.h"
 #include "exec/child_process.h"
 #include "exec/run_commands.h"
 #include "exec/shell_quote.h"
@@ -237,6 +238,7 @@ Refresh execute_for_selected(CommandContext& ctx, const Command&, KeyCode) {
             return BatchStep::Stop;
         Window* out = w.output;
         const exec::ChildResult r = exec::run_captured(expanded, [out](std::string_view bytes) {
+            exec::remember_output(bytes);
             if (out) {
                 selectWindow(out);
                 windowPutText(bytes);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "config/last_dirs.h"
 #include "config/setup_file.h"
+#include "exec/captured_output.h"
 #include "panels/cursor_move.h"
 #include "panels/directory_reader.h"
 #include "panels/drives_ui.h"
@@ -171,6 +173,7 @@ private:
     void show_state_windows();
     bool autoview_shown() const { return autoview_ && two_lists(); }
     void draw_autoview(Panel& other);
+    void draw_upper_area();
     std::string command_prompt() {
         return shortenLeft(active().path, std::max(screen().columns() / 2, 10));
     }
@@ -293,10 +296,28 @@ void FileLoop::lay_out() {
     zones_ = line_.user_screen ? std::vector<MouseZone>() : main_screen_zones(geometry_, in);
     key_reader().install_mouse_zones(zones_);
     draw_key_bar();
+    draw_upper_area();
     draw_all();
     s.end_hold(1);
     s.cursor_shape(CursorShape::Hidden);
     s.flush_screen();
+}
+
+// Half-height mode: the rows above the panels show the last lines the commands with an
+// output window printed, the newest at the bottom; without any they stay empty.
+void FileLoop::draw_upper_area() {
+    const Rect r = geometry_.upper_area;
+    if (r.w <= 0 || r.h <= 0) return;
+    Screen& s = screen();
+    const std::uint8_t attr = colour(ColorRole::Background);
+    s.image().fill(r, U' ', attr);
+    const std::deque<std::string>& lines = exec::remembered_output();
+    const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(r.h));
+    for (std::size_t i = 0; i < shown; ++i) {
+        const std::string& line = lines[lines.size() - shown + i];
+        const int y = r.y + r.h - static_cast<int>(shown) + static_cast<int>(i);
+        s.image().put_text(r.x, y, text::cut_to_columns(line, r.w), attr);
+    }
 }
 
 // VORMIX: the labels of the command-window keys that are switched on, each at the first

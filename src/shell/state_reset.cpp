@@ -4,6 +4,7 @@
 #include "editor/edit_buffer.h"
 #include "editor/edit_search.h"
 #include "exec/associations.h"
+#include "exec/captured_output.h"
 #include "exec/run_commands.h"
 #include "editor/editor_screen.h"
 #include "editor/keywords.h"
@@ -46,6 +47,7 @@ void reset_program_state() {
     exec::reset_associations();
     reset_clock_service();
     exec::reset_exec_state();
+    exec::forget_output();
     editor::reset_editor_screen();
     editor::reset_edit_file_dialogs_for_tests();
     editor::reset_edit_positions_for_tests();

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "config/setup_file.h"
+#include "exec/captured_output.h"
 #include "panels/panel.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
 #include "shell/change_dir_dialog.h"
 #include "shell/file_loop.h"
+
+#include "exec/captured_output.h"
 #include "shell/start_options.h"
 #include "shell/start_sequence.h"
 #include "ui/history.h"
@@ -495,6 +498,39 @@ TEST(FileLoopStart, HalfHeightRestartsIntoANewPass) {
     EXPECT_GE(frame_rows[1], 12);
     EXPECT_EQ(setup().halfHeightMode, 1);
     std::filesystem::current_path(saved_cwd);
+}
+
+// Half-height mode: the rows above the panels show the last lines printed by commands
+// that ran with an output window, newest at the bottom, control bytes made harmless.
+TEST(FileLoopStart, HalfHeightShowsTheCapturedOutputAbove) {
+    test::TempDir dir;
+    dir.write("f", "");
+    const AppDirs dirs{dir / "config", dir / "state", dir / "cache", false};
+    const std::string saved_cwd = std::filesystem::current_path();
+    test::UiScreen ui(80, 25);
+    resetSetup();
+    setup().keyLayout = static_cast<std::int16_t>(KeyLayout::Commander);
+    setup().startLayout = static_cast<std::int16_t>(kLayoutTwoLists);
+    setup().halfHeightMode = 1;
+    exec::remember_output("older line\nfirst line\r\nsecond\x1b[31m\tline\n");
+    StartOptions opts;
+    opts.first_dir = opts.second_dir = dir.path();
+    std::optional<CellPos> first, second, frame;
+    set_key_wait_hook([&] {
+        first = ui.console.find_text("first line");
+        second = ui.console.find_text("second?[31m line");
+        frame = ui.console.find_text("╔══");
+        ui.keys("ESC");
+    });
+    EXPECT_EQ(run_start_sequence(opts, dirs), 0);
+    set_key_wait_hook({});
+    set_last_directories_file({});
+    resetHistoryForTests();
+    std::filesystem::current_path(saved_cwd);
+    ASSERT_TRUE(first && second && frame) << ui.console.screen_text();
+    EXPECT_EQ(second->y, first->y + 1);
+    EXPECT_EQ(second->y, frame->y - 1) << ui.console.screen_text();
+    EXPECT_EQ(first->x, 0);
 }
 
 }  // namespace
