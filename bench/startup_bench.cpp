@@ -40,7 +40,6 @@ constexpr double kTimeoutSeconds = 60;
 constexpr const char* kFirstName = "000-first";
 
 using bench::Clock;
-using bench::since;
 using bench::run_quietly;
 using bench::shell_quote;
 using bench::Terminal;
@@ -104,14 +103,7 @@ double time_to_first_screen(Terminal& term, const std::string& vormix, const std
     const std::string cmd = "exec env VORMIX=" + shell_quote(scratch) + " " + shell_quote(vormix) +
                             " " + shell_quote(dir) + (one_panel ? "" : " " + shell_quote(dir));
     const Clock::time_point t0 = term.start(cmd);
-    double seconds = -1;
-    while (since(t0) < kTimeoutSeconds) {
-        if (term.shows(kFirstName)) {
-            seconds = since(t0);
-            break;
-        }
-        usleep(500);
-    }
+    const double seconds = term.seconds_until(kFirstName, t0, kTimeoutSeconds, 500);
     term.start("sleep 1000000");
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);

@@ -109,6 +109,16 @@ public:
         return t;
     }
 
+    // Seconds from `t0` until `text` is on the screen, looked for every `poll_us`; -1 when
+    // it is not there after `limit` seconds.
+    double seconds_until(const std::string& text, Clock::time_point t0, double limit, int poll_us = 200) {
+        while (since(t0) < limit) {
+            if (shows(text)) return since(t0);
+            usleep(static_cast<useconds_t>(poll_us));
+        }
+        return -1;
+    }
+
     bool shows(const std::string& text) {
         for (const std::string& l : command("capture-pane -p -t bench")) {
             if (l.find(text) != std::string::npos) return true;

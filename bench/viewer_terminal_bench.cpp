@@ -23,7 +23,6 @@ namespace {
 
 using bench::Clock;
 using bench::shell_quote;
-using bench::since;
 using bench::Terminal;
 
 constexpr int kRuns = 5;
@@ -56,10 +55,8 @@ void make_file(const std::string& path) {
 }
 
 double wait_for(Terminal& term, const std::string& text, Clock::time_point t0) {
-    while (since(t0) < kTimeoutSeconds) {
-        if (term.shows(text)) return since(t0);
-        usleep(200);
-    }
+    const double seconds = term.seconds_until(text, t0, kTimeoutSeconds);
+    if (seconds >= 0) return seconds;
     throw std::runtime_error("'" + text + "' did not show in time");
 }
 
