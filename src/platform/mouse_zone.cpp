@@ -11,6 +11,19 @@ constexpr unsigned kBottomBase = 100;   // rows above this count from the bottom
 
 }  // namespace
 
+MouseZone MouseZone::cells(int x1, int y1, int x2, int y2, KeyCode left, KeyCode right) {
+    MouseZone z;
+    z.x1 = static_cast<std::uint16_t>(std::max(x1, 0));
+    z.x2 = static_cast<std::uint16_t>(std::max(x2, 0));
+    z.y1FromBottom = y1 < 0;
+    z.y2FromBottom = y2 < 0;
+    z.y1 = static_cast<std::uint16_t>(y1 < 0 ? -y1 : y1);
+    z.y2 = static_cast<std::uint16_t>(y2 < 0 ? -y2 : y2);
+    z.leftKey = left.value();
+    z.rightKey = right.value();
+    return z;
+}
+
 MouseZone MouseZone::classic(unsigned x1, unsigned y1, unsigned x2, unsigned y2,
                              std::uint32_t leftKey, std::uint32_t rightKey, unsigned state) {
     const auto row = [](unsigned v, bool& from_bottom) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/key_code.h"
+
 namespace vx {
 
 // The keys a click gives on a list: the left button, a quick second left click on the
@@ -33,6 +35,9 @@ struct MouseZone {
     static MouseZone classic(unsigned x1, unsigned y1, unsigned x2, unsigned y2,
                              std::uint32_t leftKey, std::uint32_t rightKey, unsigned state = 0);
     static MouseZone end();
+    // A zone in 0-based cells; a row below 0 counts from the bottom (-1 the last row), a
+    // column below 0 is column 0.
+    static MouseZone cells(int x1, int y1, int x2, int y2, KeyCode left, KeyCode right = KeyCode());
 
     bool stops_scan() const { return terminator || defaultRecord; }
     bool contains(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }

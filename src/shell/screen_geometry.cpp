@@ -124,15 +124,8 @@ void place_overlays(ScreenGeometry& g, const GeometryInput& in) {
 
 // --- zones ----------------------------------------------------------------------------
 
-MouseZone zone(int x1, int y1, int x2, int y2, KeyCode left, KeyCode right = KeyCode{}) {
-    MouseZone z;
-    z.x1 = static_cast<std::uint16_t>(x1);
-    z.y1 = static_cast<std::uint16_t>(y1);
-    z.x2 = static_cast<std::uint16_t>(x2);
-    z.y2 = static_cast<std::uint16_t>(y2);
-    z.leftKey = left.value();
-    z.rightKey = right.value();
-    return z;
+MouseZone zone(int x1, int y1, int x2, int y2, KeyCode left, KeyCode right = KeyCode()) {
+    return MouseZone::cells(x1, y1, x2, y2, left, right);
 }
 
 struct TitleZone {

@@ -57,18 +57,8 @@ std::string attribute_letters(std::uint8_t attr) {
     return s;
 }
 
-// A zone in 0-based cells; a row below 0 counts from the bottom (-1 the last row).
 MouseZone zone(int x1, int y1, int x2, int y2, KeyCode left, KeyCode right = KeyCode()) {
-    MouseZone z;
-    z.x1 = static_cast<std::uint16_t>(x1);
-    z.x2 = static_cast<std::uint16_t>(x2);
-    z.y1FromBottom = y1 < 0;
-    z.y2FromBottom = y2 < 0;
-    z.y1 = static_cast<std::uint16_t>(y1 < 0 ? -y1 : y1);
-    z.y2 = static_cast<std::uint16_t>(y2 < 0 ? -y2 : y2);
-    z.leftKey = left.value();
-    z.rightKey = right.value();
-    return z;
+    return MouseZone::cells(x1, y1, x2, y2, left, right);
 }
 
 // The full screen's clickable places: the answer bar (file-find mode), the scroll
