@@ -64,7 +64,9 @@ std::optional<Refresh> into_autoview(CommandContext& ctx) {
     const int result = viewer::view_in_window(other->window, entry_path(ctx.active(), *node),
                                               ctx.keys() == KeyLayout::Commander);
     if (result > 0) ctx.run_code(KeyCode(static_cast<std::uint32_t>(result)));
-    return Refresh::Redraw;
+    // The view took the keys, and with them any resize: the panels are laid out again for
+    // the terminal's size as it is now.
+    return Refresh::Screen;
 }
 
 // Tab: the other list becomes the active one, and the program's directory follows it.

@@ -25,6 +25,21 @@ e2e_screen | grep -qF "row 001 of the report" && e2e_fail "the autoview window d
 e2e_keys Tab
 e2e_keys Down
 e2e_wait_for "row 001 of the report"
+# A resize while the window has the keys gives them back and the panels take the new size.
+e2e_keys Tab
+e2e_wait_for "row 001 of the report"
+e2e_tmux resize-window -t e2e -x 120 -y 30
+start=$SECONDS
+until e2e_screen | head -2 | tail -1 | grep -qE '^.{119}[^ ]'; do
+    ((SECONDS - start < 10)) || e2e_fail "the panels did not take the new width after the view"
+    tmux_wait_tick
+done
+e2e_tmux resize-window -t e2e -x 100 -y 30
+start=$SECONDS
+until [ "$(e2e_screen | head -2 | tail -1 | wc -m)" -le 102 ]; do
+    ((SECONDS - start < 10)) || e2e_fail "the panels did not take the first width again"
+    tmux_wait_tick
+done
 e2e_keys C-q
 start=$SECONDS
 while e2e_screen | grep -qF "row 001 of the report"; do
