@@ -15,6 +15,7 @@
 #include "panels/file_dialog.h"
 #include "platform/file_services.h"
 #include "platform/key_code.h"
+#include "platform/screen.h"
 #include "ui/input_dialogs.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
@@ -24,6 +25,7 @@ namespace vx::editor {
 namespace {
 
 std::string g_last_loaded;
+LoadPreviewHook g_preview = nullptr;
 
 // The " Filename : " box of saving and writing the block.
 bool ask_file_name(std::string& text) {
@@ -33,11 +35,13 @@ bool ask_file_name(std::string& text) {
 // " Reading File.........   " / " Writing File.........   " while it stands.
 class WorkBox {
 public:
-    explicit WorkBox(std::string_view text) { openInfoBox(box_, text); }
+    explicit WorkBox(std::string_view text) : text_(text) { openInfoBox(box_, text_); }
     ~WorkBox() { close(); }
     void close() { closeInfoBox(box_); }
+    void reopen() { openInfoBox(box_, text_); }
 
 private:
+    std::string text_;
     WindowSlot box_;
 };
 
@@ -67,7 +71,13 @@ int report_save(const SaveResult& r) {
 
 std::string last_loaded_name() { return g_last_loaded; }
 
-void reset_edit_file_dialogs_for_tests() { g_last_loaded.clear(); }
+void reset_edit_file_dialogs_for_tests() {
+    g_last_loaded.clear();
+    g_preview = nullptr;
+}
+
+void set_load_preview(LoadPreviewHook hook) { g_preview = hook; }
+LoadPreviewHook load_preview() { return g_preview; }
 
 int load_edit_file(std::string& name, EditBuffer*& buffer) {
     buffer = nullptr;
@@ -104,8 +114,24 @@ int load_edit_file(std::string& name, EditBuffer*& buffer) {
 
     LoadResult r;
     {
+        std::unique_ptr<LoadPreview> preview;
         WorkBox box(" Reading File.........   ");
-        r = load_file(*b, full, [](std::uint64_t, std::uint64_t) { return !breakIn(); });
+        r = load_file(*b, full, [&](std::uint64_t done, std::uint64_t total) {
+            if (!preview && g_preview && total >= kPreviewSize && done < total) {
+                box.close();
+                preview = g_preview(*b);
+                box.reopen();
+            }
+            return !breakIn();
+        });
+        box.close();
+        const bool previewed = preview != nullptr;
+        preview.reset();
+        // Nothing follows to draw over the preview.
+        if (previewed && r.outcome != LoadOutcome::Loaded) {
+            screen().invalidate();
+            screen().flush_screen();
+        }
     }
     b->disk_path = save_target(full);
     switch (r.outcome) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "editor/edit_buffer.h"
@@ -20,6 +22,19 @@ inline constexpr char kPickMarker = '\x01';
 // kLoadCancelled (stopped by the user, a read error part way or out of memory; a stopped
 // load keeps the lines read so far) or kLoadOpenError (an empty buffer of that name).
 int load_edit_file(std::string& name, EditBuffer*& buffer);
+
+// A long file shows its first screen while the rest is read: the hook draws it (under
+// the reading box) from the lines read so far; what it returns is destroyed when the
+// reading ends and puts the screen image back as it was, sending nothing, so that the
+// screen drawn next replaces the preview with only the cells that differ.
+struct LoadPreview {
+    virtual ~LoadPreview() = default;
+};
+using LoadPreviewHook = std::unique_ptr<LoadPreview> (*)(EditBuffer& buffer);
+void set_load_preview(LoadPreviewHook hook);
+LoadPreviewHook load_preview();
+// Files of this size and more are previewed.
+inline constexpr std::uint64_t kPreviewSize = std::uint64_t{16} << 20;
 
 // F2: asks " Filename : " with the name and saves the buffer under the name confirmed
 // (a different one becomes the buffer's name). A file changed on disk since it was read,

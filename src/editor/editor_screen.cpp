@@ -16,11 +16,13 @@
 
 #include "config/setup_file.h"
 #include "editor/edit_buffer.h"
+#include "editor/edit_file_dialogs.h"
 #include "editor/editor_commands.h"
 #include "platform/file_services.h"
 #include "platform/key_reader.h"
 #include "platform/mouse_zone.h"
 #include "platform/screen.h"
+#include "text/utf8.h"
 #include "text/width.h"
 #include "ui/clock_field.h"
 #include "ui/colors.h"
@@ -145,6 +147,10 @@ public:
     EditorScreen(EditBuffer& buffer, KeyCode initial) : buf_(&buffer), pending_(initial) {}
 
     void start(bool restore);
+    // The first screen of a buffer still being read, without the key reader's zones;
+    // close_preview takes it away again.
+    void preview();
+    void close_preview() { end(); }
 
 private:
     // In the COMMANDER layout the first row holds the name and status: no clock over it.
@@ -185,6 +191,8 @@ private:
     void enter();
     void tab_forward();
     void tab_back();
+    int tab_size_shown() const { return buf_->keep_tabs ? std::max(buf_->load_tab_size, 1) : tab_size(); }
+    void left_over_tab();
     void delete_line();
     void join();
     void goto_line_box();
@@ -252,6 +260,17 @@ void EditorScreen::start(bool restore) {
 
 // ---------------------------------------------------------------- layout and drawing
 
+void EditorScreen::preview() {
+    EditBuffer& b = *buf_;
+    b.current = std::min<std::size_t>(1, b.line_count() - 1);
+    b.cursorColumn = 0;
+    b.leftColumn = 0;
+    b.windowRow = 1;
+    lay_out();
+    key_reader().clear_mouse_zones();
+    screen().flush_screen();
+}
+
 void EditorScreen::lay_out() {
     forgetWindow(bottom_);
     forgetWindow(text_);
@@ -261,6 +280,9 @@ void EditorScreen::lay_out() {
     if (in_command_) command_relaid_ = true;
     else closeCommandInputLine();
     Screen& s = screen();
+    // Nothing reaches the terminal before the whole screen is drawn (draw() flushes it):
+    // only the cells that differ from what it shows are sent.
+    s.begin_hold(2);
     const int columns = s.columns(), rows = s.rows();
     const std::uint8_t bar = colour(ColorRole::Pulldown), body = colour(ColorRole::LineEditor);
     openWindow(top_, 1, 1, columns, 1, 0x30, 0x30, ClearOnOpen | ScreenPart);
@@ -412,6 +434,7 @@ KeyCode EditorScreen::edit_line() {
     EditorLine el;
     el.redraw = [this](const std::string& l, std::size_t c) { on_line_redraw(l, c); };
     el.keepTabs = false;  // the Tab key is carried out by the command table
+    el.tabSize = buf_->keep_tabs ? std::max(buf_->load_tab_size, 1) : 0;
     line_comment_ = line_starts_in_comment(*buf_, buf_->current);
     edit_flags_ = comment_flags_of(stored);
     edit_column_ = buf_->cursorColumn;
@@ -423,6 +446,11 @@ KeyCode EditorScreen::edit_line() {
     editing_ = false;
     state().insert = insertMode();
     buf_->cursorColumn = edit_column_;
+    // Backspace and Del come back after removing a whole tab: the cursor stands where
+    // the tab stood.
+    if (key == keys::Backspace || key == keys::Del)
+        buf_->cursorColumn = width_of(std::string_view(line).substr(0, std::min(cursor, line.size()))) +
+                             static_cast<int>(cursor > line.size() ? cursor - line.size() : 0);
     strip_trailing(line);
     if (key == keys::Alt('j')) pad_to(line, buf_->cursorColumn);
     if (buf_->current > 0 && line != stored) set_current_text(std::move(line));
@@ -660,6 +688,11 @@ void EditorScreen::carry_out(KeyCode key) {
         else b.cursorColumn = std::min((b.cursorColumn / tab_size() + 1) * tab_size(), kMaxLeftColumn);
     } else if (key == keys::ShiftTab) {
         tab_back();
+    } else if (key == keys::Right && edit) {
+        // The line editor gave it back on a tab: over the tab to its stop.
+        b.cursorColumn = std::min((b.cursorColumn / tab_size_shown() + 1) * tab_size_shown(), kMaxLeftColumn);
+    } else if (key == keys::Left && edit) {
+        left_over_tab();
     } else if (key == keys::CtrlBs) {
         delete_line();
     } else if (key == keys::Alt('j')) {
@@ -851,6 +884,28 @@ void EditorScreen::tab_back() {
     buf_->cursorColumn = c == 0 ? 0 : ((c - 1) / ts) * ts;
 }
 
+// Left given back by the line editor in a tab's blanks or just after them: onto the tab.
+void EditorScreen::left_over_tab() {
+    const std::string_view t = buf_->text(buf_->current);
+    const int c = buf_->cursorColumn;
+    const int ts = tab_size_shown();
+    int column = 0, tab = -1;
+    for (std::size_t i = 0; i < t.size() && column < c;) {
+        if (t[i] == '\t') {
+            const int stop = (column / ts + 1) * ts;
+            if (c <= stop) tab = column;
+            ++column;
+            ++i;
+            for (; column < stop && i < t.size() && t[i] == ' '; ++i) ++column;
+            continue;
+        }
+        const std::size_t len = std::max<std::size_t>(text::decode(t.substr(i)).length, 1);
+        column += width_of(t.substr(i, len));
+        i += len;
+    }
+    buf_->cursorColumn = tab >= 0 ? tab : std::max(c - 1, 0);
+}
+
 void EditorScreen::delete_line() {
     EditBuffer& b = *buf_;
     if (b.current == 0) return;
@@ -1025,6 +1080,37 @@ void set_start_position(long line, int column) {
 }
 
 KeyCode commander_editor_key(KeyCode key) { return commander_key(key); }
+
+namespace {
+
+// The preview of a long file being read: the editor's windows over the screen as it was,
+// which comes back, unsent, when the reading ends.
+class ScreenPreview final : public LoadPreview {
+public:
+    explicit ScreenPreview(EditBuffer& b) : before_(screen().read_screen()), loop_(b, KeyCode()) { loop_.preview(); }
+    ~ScreenPreview() override {
+        Screen& s = screen();
+        s.begin_offscreen();
+        loop_.close_preview();
+        s.end_offscreen();
+        if (s.image().columns() == before_.columns() && s.image().rows() == before_.rows()) s.image() = before_;
+    }
+
+private:
+    ScreenImage before_;
+    EditorScreen loop_;
+};
+
+std::unique_ptr<LoadPreview> make_preview(EditBuffer& b) {
+    if (!has_key_reader()) return nullptr;
+    return std::make_unique<ScreenPreview>(b);
+}
+
+}  // namespace
+
+void install_load_preview() {
+    if (!load_preview()) set_load_preview(&make_preview);
+}
 
 void run_editor(EditBuffer& buffer, KeyCode initial_key, bool restore) {
     // A file opened while the editor runs (a command run from it) joins the list of

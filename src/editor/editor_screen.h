@@ -37,6 +37,10 @@ void set_start_position(long line, int column);
 // the cursor at the pending start position or where the file was left last time.
 void run_editor(EditBuffer& buffer, KeyCode initial_key, bool restore);
 
+// Long files show their first screen while they are read (see set_load_preview); a
+// hook already set stays.
+void install_load_preview();
+
 // The editor's key translation of the COMMANDER layout (keys it does not translate come
 // back unchanged).
 KeyCode commander_editor_key(KeyCode key);

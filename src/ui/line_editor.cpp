@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <string_view>
+#include <vector>
 
 #include "platform/key_reader.h"
 #include "platform/screen.h"
@@ -60,6 +61,70 @@ std::size_t prevStop(std::string_view s, std::size_t pos) {
 
 int cellsBetween(std::string_view s, std::size_t from, std::size_t to) {
     return text::display_width(s.substr(from, to - from));
+}
+
+// ---- kept tabs: an editor line shows a tab as '\t' followed by the blanks up to its
+// stop. Those blanks belong to the tab; an edit works on the line without them (one byte
+// a tab) and the line is laid out again afterwards, so the tabs after the edit keep
+// their stops and no blank of a tab turns into a blank of the text.
+
+// The bytes of `s` that are blanks belonging to a tab.
+std::vector<bool> tabBlanks(std::string_view s, int tabSize) {
+    std::vector<bool> owned(s.size(), false);
+    long column = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] == '\t') {
+            const long stop = (column / tabSize + 1) * tabSize;
+            ++column;
+            ++i;
+            for (; column < stop && i < s.size() && s[i] == ' '; ++column, ++i) owned[i] = true;
+            continue;
+        }
+        const std::size_t next = i + std::max<std::size_t>(text::decode(s.substr(i)).length, 1);
+        column += text::display_width(s.substr(i, next - i));
+        i = next;
+    }
+    return owned;
+}
+
+// The line without the tabs' blanks; `cursor` follows (one inside a tab's blanks comes
+// to just after the tab).
+std::string withoutTabBlanks(std::string_view s, int tabSize, std::size_t& cursor) {
+    const std::vector<bool> owned = tabBlanks(s, tabSize);
+    std::string out;
+    out.reserve(s.size());
+    std::size_t mapped = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (i == cursor) mapped = out.size();
+        if (!owned[i]) out.push_back(s[i]);
+    }
+    cursor = cursor >= s.size() ? out.size() + (cursor - s.size()) : mapped;
+    return out;
+}
+
+// The line with each tab's blanks up to its stop again; `cursor` follows.
+std::string withTabBlanks(std::string_view s, int tabSize, std::size_t& cursor) {
+    std::string out;
+    out.reserve(s.size() + 64);
+    std::size_t mapped = std::string::npos;
+    long column = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (i == cursor) mapped = out.size();
+        if (s[i] == '\t') {
+            const long stop = (column / tabSize + 1) * tabSize;
+            out.push_back('\t');
+            out.append(static_cast<std::size_t>(stop - column - 1), ' ');
+            column = stop;
+            ++i;
+            continue;
+        }
+        const std::size_t next = i + std::max<std::size_t>(text::decode(s.substr(i)).length, 1);
+        column += text::display_width(s.substr(i, next - i));
+        out.append(s.substr(i, next - i));
+        i = next;
+    }
+    cursor = mapped != std::string::npos ? mapped : out.size() + (cursor - std::min(cursor, s.size()));
+    return out;
 }
 
 // ---- the key table
@@ -248,6 +313,11 @@ private:
     void start(std::size_t cursorIn);
     void show();
     std::optional<KeyCode> handle(KeyCode raw);
+    std::optional<KeyCode> handlePlain(KeyCode raw);
+    bool tabbed() const;
+    bool changesText(KeyCode raw, KeyCode k) const;
+    std::optional<KeyCode> overTab(KeyCode k) const;
+    std::optional<KeyCode> withoutBlanks(KeyCode raw, KeyCode k);
     KeyCode translate(KeyCode k) const;
     std::optional<KeyCode> apply(const KeyRule& rule, KeyCode k);
     bool ends(const KeyRule& rule) const;
@@ -301,6 +371,11 @@ void LineEdit::start(std::size_t cursorIn) {
             break;
         case EditStartAt:
             cursor_ = alignStop(buf_, std::min(cursorIn, buf_.size()));
+            // A cursor inside a tab's blanks stands on the tab.
+            if (tabbed()) {
+                const std::vector<bool> owned = tabBlanks(buf_, line_->tabSize);
+                while (cursor_ > 0 && cursor_ < owned.size() && owned[cursor_]) --cursor_;
+            }
             break;
         default:
             cursor_ = 0;
@@ -325,6 +400,74 @@ void LineEdit::show() {
 }
 
 std::optional<KeyCode> LineEdit::handle(KeyCode raw) {
+    if (tabbed()) {
+        const KeyCode k = raw == keys::Paste ? raw : translate(raw);
+        if (const auto r = overTab(k)) return r;
+        if (changesText(raw, k)) return withoutBlanks(raw, k);
+    }
+    return handlePlain(raw);
+}
+
+bool LineEdit::tabbed() const {
+    return editorLine() && line_ && line_->tabSize > 0 && buf_.find('\t') != std::string::npos;
+}
+
+// Right on a tab or in its blanks and Left in its blanks or just after them go back to
+// the caller, which moves over the whole tab.
+std::optional<KeyCode> LineEdit::overTab(KeyCode k) const {
+    if (k != keys::Left && k != keys::Right) return std::nullopt;
+    const std::vector<bool> owned = tabBlanks(buf_, line_->tabSize);
+    auto blank = [&](std::size_t i) { return i < owned.size() && owned[i]; };
+    if (k == keys::Right && ((cursor_ < buf_.size() && buf_[cursor_] == '\t') || blank(cursor_))) return k;
+    if (k == keys::Left && (blank(cursor_) || (cursor_ > 0 && blank(cursor_ - 1)))) return k;
+    return std::nullopt;
+}
+
+bool LineEdit::changesText(KeyCode raw, KeyCode k) const {
+    if (raw == keys::Paste || controlByte(raw)) return true;
+    if (const KeyRule* rule = findRule(k)) {
+        if (ends(*rule)) return false;
+        switch (rule->act) {
+            case Act::Backspace:
+            case Act::Delete:
+            case Act::DeleteToEnd:
+            case Act::Upper:
+            case Act::Lower:
+            case Act::Capitalize:
+                return true;
+            default:
+                return false;
+        }
+    }
+    return typedBytes(k).has_value();
+}
+
+// An edit of a line with tabs: done on the line without the tabs' blanks, which are
+// laid out again afterwards. Backspace or Del that removed a tab end the edit.
+std::optional<KeyCode> LineEdit::withoutBlanks(KeyCode raw, KeyCode k) {
+    const int tabSize = line_->tabSize;
+    const std::string shown = buf_;
+    const std::size_t shownCursor = cursor_;
+    const auto tabs = std::count(buf_.begin(), buf_.end(), '\t');
+    buf_ = withoutTabBlanks(shown, tabSize, cursor_);
+    const std::optional<KeyCode> result = handlePlain(raw);
+    buf_ = withTabBlanks(std::string(buf_), tabSize, cursor_);
+    // The padding gives way to the blanks the tabs took back.
+    while (buf_.size() > max_ && buf_.size() > cursor_ && buf_.back() == ' ') buf_.pop_back();
+    if (buf_.size() > max_) {
+        buf_ = shown;
+        cursor_ = shownCursor;
+        refuse();
+        return std::nullopt;
+    }
+    if (editorLine()) pad();
+    if (!result && (k == keys::Backspace || k == keys::Del) &&
+        std::count(buf_.begin(), buf_.end(), '\t') < tabs)
+        return k;
+    return result;
+}
+
+std::optional<KeyCode> LineEdit::handlePlain(KeyCode raw) {
     if (raw == keys::Paste) {
         paste();
         return std::nullopt;

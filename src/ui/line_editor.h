@@ -92,6 +92,11 @@ struct EditorLine {
     // Called before every key with the padded line and the cursor's byte offset.
     std::function<void(const std::string& line, std::size_t cursor)> redraw;
     bool keepTabs = false;  // Tab in insert mode first inserts a tab character
+    // When above 0, the line shows each tab as '\t' followed by the blanks up to the next
+    // multiple of tabSize columns; those blanks belong to the tab, which moves and goes
+    // as one character: Right on the tab and Left over its blanks end the edit (the
+    // caller moves to the stop), Backspace and Del that removed a whole tab end it too.
+    int tabSize = 0;
     int clickedRow = -1;    // the 0-based screen row of the click that ended the edit
 };
 

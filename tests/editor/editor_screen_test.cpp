@@ -14,6 +14,7 @@
 #include "config/setup_file.h"
 #include "ui/colors.h"
 #include "editor/edit_buffer.h"
+#include "editor/edit_file_dialogs.h"
 #include "editor/edit_position.h"
 #include "editor/open_editor.h"
 #include "test_support.h"
@@ -244,6 +245,47 @@ TEST(EditorScreen, SavesWhatWasTyped) {
         EXPECT_EQ(test::read_file(path), c.saved);
         EXPECT_TRUE(edited_files().empty());
     }
+}
+
+// A kept tab moves and goes as one character: Right over it to its stop, Left back onto
+// it, Backspace and Del take it whole, and an edit before a tab leaves the tabs after it
+// on their stops (the file gets no blanks the user did not type).
+TEST(EditorScreen, KeptTabsAreOneCharacter) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string keys;    // from line 1, column 1
+        std::string status;  // the cursor's place after the keys
+        std::string type;
+        std::string saved;
+    };
+    const std::vector<Case> cases = {
+        {"right over the tab", "a\tb\n", "Right Right", "Row 5 ", "x", "a\txb\n"},
+        {"left onto the tab", "a\tb\n", "Right Right Left", "Row 2 ", "x", "ax\tb\n"},
+        {"left from inside the line", "a\tbc\n", "End Left Left", "Row 5 ", "x", "a\txbc\n"},
+        {"backspace takes the tab", "a\tb\n", "Right Right Backspace", "Row 2 ", "x", "axb\n"},
+        {"del takes the tab", "a\tb\n", "Right Del", "Row 2 ", "x", "axb\n"},
+        {"typing before tabs keeps their stops", "ab\tc\td\n", "", "Row 1 ", "xy", "xyab\tc\td\n"},
+        {"backspace before tabs keeps their stops", "abc\t\td\n", "Right Right Right Backspace", "Row 3 ", "",
+         "ab\t\td\n"},
+        {"a cursor in a tab's blanks stands on the tab", "abcdef\n\tx\n", "Right Right Right Down", "Row 1 ",
+         "y", "abcdef\ny\tx\n"},
+        {"overwrite replaces the whole tab", "a\tb\n", "Ins Right", "Row 2 ", "x", "axb\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.write("t.txt", c.file);
+        set_change_tabs(false);
+        EditorRun r;
+        // Ctrl+T twice (the tab display on and off) comes back from the line editor: the
+        // loop sees the cursor's place.
+        r.run(path, {{c.keys + " CTRL_T CTRL_T", {"Line 1 "}}, {"", {c.status}, c.type, "F2 Enter"}, {"F3", {}}});
+        EXPECT_TRUE(r.boxes.empty()) << (r.boxes.empty() ? "" : r.boxes.front());
+        EXPECT_EQ(test::read_file(path), c.saved);
+        EXPECT_TRUE(edited_files().empty());
+    }
+    set_change_tabs(true);
 }
 
 // The start position: /EL and /ER put the cursor on that line and column once; a file
@@ -528,6 +570,53 @@ TEST(EditorScreen, TypingWritesFewBytes) {
     EXPECT_LT(after - before, 120u) << "typing and a move wrote " << after - before << " bytes";
     // A page of 23 rows of about 9 characters, plus the status.
     EXPECT_LT(page_after - page_before, 23u * 9u * 3u);
+}
+
+// A long file shows its first screen while the rest is read, under the reading box;
+// the editor's own first screen then sends only what differs from it.
+std::string g_preview_screen;
+test::UiScreen* g_preview_ui = nullptr;
+std::size_t g_preview_bytes = 0;
+LoadPreviewHook g_real_preview = nullptr;
+
+TEST(EditorScreen, LongFileShowsItsFirstScreenWhileReading) {
+    test::TempDir dir;
+    std::string text;
+    char line[64];
+    for (int i = 1; text.size() < kPreviewSize + (4u << 20); ++i) {
+        std::snprintf(line, sizeof line, "line %07d of a long file to read\n", i);
+        text += line;
+    }
+    const std::string path = dir.write("long.txt", text);
+    install_load_preview();
+    g_real_preview = load_preview();
+    ASSERT_NE(g_real_preview, nullptr);
+    set_load_preview([](EditBuffer& b) {
+        std::unique_ptr<LoadPreview> p = g_real_preview(b);
+        g_preview_screen = g_preview_ui->console.screen_text();
+        g_preview_bytes = g_preview_ui->console.bytes_written();
+        return p;
+    });
+    EditorRun r;
+    g_preview_ui = &r.ui;
+    g_preview_screen.clear();
+    std::size_t first_draw = 0;
+    r.run(path, {{"CTRL_T CTRL_T", {"line 0000001 ", "line 0000023 ", "Line 1 "},
+                  "", "", [&](test::UiScreen& ui) { first_draw = ui.console.bytes_written(); }},
+                 {"F3", {}}});
+    g_preview_ui = nullptr;
+    reset_edit_file_dialogs_for_tests();
+    const std::vector<std::string> rows = rows_of(g_preview_screen);
+    ASSERT_GE(rows.size(), 24u) << g_preview_screen;
+    EXPECT_EQ(rows[1].rfind("line 0000001 ", 0), 0u) << g_preview_screen;
+    EXPECT_NE(g_preview_screen.find("line 0000023 "), std::string::npos) << g_preview_screen;
+    EXPECT_NE(g_preview_screen.find("Line 1 "), std::string::npos) << g_preview_screen;
+    EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
+    // After the preview: the box again, its removal and the cursor; the editor's screen
+    // equals the preview elsewhere (a whole screen of this file is about 3,600 bytes).
+    EXPECT_GT(first_draw, g_preview_bytes);
+    EXPECT_LT(first_draw - g_preview_bytes, 1200u);
+    EXPECT_TRUE(edited_files().empty());
 }
 
 }  // namespace
