@@ -170,7 +170,7 @@ private:
     void draw_status();
     void draw_status_text(std::string_view line_text);
     void write_status_figures();
-    void place_cursor();
+    void place_cursor(bool send = true);
     bool keep_column_visible();
     void snap_column();
 
@@ -318,12 +318,14 @@ std::size_t EditorScreen::top_line() const {
 
 void EditorScreen::draw() {
     Screen& s = screen();
-    s.begin_hold(1);
+    // One flush for the whole screen (the window calls inside keep a strong hold).
+    s.begin_hold(2);
     draw_rows();
     draw_status();
-    s.end_hold(1);
+    s.end_hold(2);
+    // The cursor goes with the flush: no hiding and showing around it.
+    place_cursor(false);
     s.flush_screen();
-    place_cursor();
 }
 
 // The rows from the top line down, the comment state carried from row to row.
@@ -389,13 +391,19 @@ void EditorScreen::write_status_figures() {
 }
 
 // The terminal cursor on the cursor line's column, in the shape of the insert mode.
-void EditorScreen::place_cursor() {
+void EditorScreen::place_cursor(bool send) {
     if (command_mode_) return;
+    // Not sent: the window selections below (which place the cursor) wait too.
+    Screen& s = screen();
+    const bool hold = !send && s.hold() != 2;
+    if (hold) s.begin_hold(2);
     Window* here = currentWindow();
     selectWindow(text_.get());
-    gotoWindowXY(buf_->cursorColumn - buf_->leftColumn + 1, buf_->windowRow);
+    if (send) gotoWindowXY(buf_->cursorColumn - buf_->leftColumn + 1, buf_->windowRow);
+    else gotoWindowXYLater(buf_->cursorColumn - buf_->leftColumn + 1, buf_->windowRow);
     selectWindow(here);
-    screen().cursor_shape(state().insert ? CursorShape::Large : CursorShape::Normal);
+    screen().cursor_shape(state().insert ? CursorShape::Large : CursorShape::Normal, send);
+    if (hold) s.end_hold(2);
 }
 
 // The cursor column stays within leftColumn ... leftColumn + width - 2; true when the
@@ -508,7 +516,9 @@ void EditorScreen::on_line_redraw(const std::string& line, std::size_t cursor) {
                    static_cast<int>(cursor > line.size() ? cursor - line.size() : 0);
     buf_->cursorColumn = edit_column_;
     Screen& s = screen();
-    s.begin_hold(1);
+    // One flush at the end, the cursor's new place with it: the terminal gets the changed
+    // cells (the typed character and the status digits) and one move back to the cursor.
+    s.begin_hold(2);
     bool whole = keep_column_visible();
     // A comment opened or closed on this line changes the colours of the lines below.
     const std::uint8_t now = comment_flags_of(shown);
@@ -522,10 +532,8 @@ void EditorScreen::on_line_redraw(const std::string& line, std::size_t cursor) {
     }
     paint_current(shown);
     write_status_figures();
-    s.end_hold(1);
-    // The cursor first, then one flush: the terminal gets the changed cells (the typed
-    // character and the status digits) and one move back to the cursor.
-    place_cursor();
+    place_cursor(false);
+    s.end_hold(2);
     s.flush_screen();
 }
 

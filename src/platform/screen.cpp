@@ -126,26 +126,28 @@ CursorState Screen::cursor() const {
 }
 
 void Screen::send_cursor() {
+    // Under the whole-screen hold the cursor goes with the flush that ends it.
+    if (hold_ == 2) return;
     // An empty rectangle: the backend only brings the cursor up to date.
     if (backend_ && !stopped_) backend_->flush(image_, {0, 0, 0, 0}, cursor());
 }
 
-void Screen::cursor_shape(CursorShape shape) {
+void Screen::cursor_shape(CursorShape shape, bool send) {
     std::lock_guard lock(mutex_);
     if (shape == CursorShape::Park) {
         parked_ = true;
     } else {
         shape_ = shape;
     }
-    send_cursor();
+    if (send) send_cursor();
 }
 
-void Screen::cursor_to(int column, int row) {
+void Screen::cursor_to(int column, int row, bool send) {
     std::lock_guard lock(mutex_);
     cursor_x_ = column;
     cursor_y_ = row;
     parked_ = false;
-    send_cursor();
+    if (send) send_cursor();
 }
 
 ScreenImage Screen::read_screen() const {

@@ -64,9 +64,11 @@ public:
     void scroll_down(int left, int top, int right, int bottom, int n, std::uint8_t attr);
 
     // Cursor: Normal, Large and Hidden set the shape; Park moves the cursor below the
-    // screen (the terminal hides it) until the next cursor_to. Both take effect at once.
-    void cursor_shape(CursorShape shape);
-    void cursor_to(int column, int row);
+    // screen (the terminal hides it) until the next cursor_to. Both take effect at once,
+    // or with `send` false, or under a strong hold, at the next flush (which then ends
+    // with the cursor in place, so cells written just before it need no move back).
+    void cursor_shape(CursorShape shape, bool send = true);
+    void cursor_to(int column, int row, bool send = true);
     // What the terminal is asked to show: Park as shape with the cursor below the screen.
     CursorState cursor() const;
 

@@ -382,10 +382,14 @@ void LineEdit::start(std::size_t cursorIn) {
             break;
     }
     scrollToCursor();
-    gotoWindowXY(column_, row_);
+    // The text editor's line places the cursor with its first redraw: nothing is sent
+    // before it.
+    const bool later = editorLine() && line_ && line_->redraw;
+    if (later) gotoWindowXYLater(column_, row_);
+    else gotoWindowXY(column_, row_);
     const Window* w = currentWindow();
     fieldScreenX_ = w ? w->left + w->cursorCol : column_ - 1;
-    screen().cursor_shape(insertMode() ? CursorShape::Large : CursorShape::Normal);
+    screen().cursor_shape(insertMode() ? CursorShape::Large : CursorShape::Normal, !later);
 }
 
 void LineEdit::show() {
@@ -394,9 +398,14 @@ void LineEdit::show() {
             text::pad_to_columns(std::string_view(buf_).substr(first_), visible_ + 1);
         writeField(shown, column_, row_, visible_, FieldPad);
     }
+    // The text editor draws its own line and places the cursor with the changed cells
+    // (it may move it over its own columns).
+    if (editorLine() && line_ && line_->redraw) {
+        gotoWindowXYLater(column_ + cellsBetween(buf_, first_, cursor_), row_);
+        line_->redraw(buf_, cursor_);
+        return;
+    }
     gotoWindowXY(column_ + cellsBetween(buf_, first_, cursor_), row_);
-    // The text editor draws its own line and may move the cursor over its own columns.
-    if (editorLine() && line_ && line_->redraw) line_->redraw(buf_, cursor_);
 }
 
 std::optional<KeyCode> LineEdit::handle(KeyCode raw) {
@@ -590,7 +599,9 @@ void LineEdit::act(Act a) {
 }
 
 void LineEdit::finish(KeyCode key) {
-    screen().cursor_shape(CursorShape::Hidden);
+    // The text editor shows the cursor again at once, mostly on the same cell: the hidden
+    // cursor goes out only with a flush that comes before.
+    screen().cursor_shape(CursorShape::Hidden, !editorLine());
     // ALT_J (0x0824) leaves an editor line as it is; the padding goes otherwise.
     if (editorLine() && key.value() != 0x0824) {
         const std::size_t end = buf_.find_last_not_of(" \t");

@@ -116,8 +116,8 @@ Rect interior(const Window& w) {
     return {w.left + 1, w.top + 1, std::max(w.width - 2, 0), std::max(w.height - 2, 0)};
 }
 
-void placeCursor(const Window& w) {
-    screen().cursor_to(w.left + w.cursorCol, w.top + w.cursorRow);
+void placeCursor(const Window& w, bool send = true) {
+    screen().cursor_to(w.left + w.cursorCol, w.top + w.cursorRow, send);
 }
 
 void flushWindow(const Window& w) {
@@ -547,7 +547,9 @@ void setOutOfMemoryHandler(std::function<void(std::size_t)> handler) {
     tk().outOfMemory = std::move(handler);
 }
 
-void gotoWindowXY(int x, int y) {
+namespace {
+
+void moveWindowCursor(int x, int y, bool send) {
     Window* w = tk().current;
     if (!w) return;
     const bool framed = w->framed();
@@ -561,8 +563,13 @@ void gotoWindowXY(int x, int y) {
     if (y < 0) y = 1;
     w->cursorCol = x;
     w->cursorRow = y;
-    placeCursor(*w);
+    placeCursor(*w, send);
 }
+
+}  // namespace
+
+void gotoWindowXY(int x, int y) { moveWindowCursor(x, y, true); }
+void gotoWindowXYLater(int x, int y) { moveWindowCursor(x, y, false); }
 
 void windowPutChar(char32_t ch) {
     if (Window* w = tk().current) teletype(*w, ch, w->colour);

@@ -114,6 +114,8 @@ void setOutOfMemoryHandler(std::function<void(std::size_t)> handler);
 
 // Output into the current window (1-based interior positions).
 void gotoWindowXY(int x, int y);
+// The same, sent with the next flush instead of at once.
+void gotoWindowXYLater(int x, int y);
 void windowPutChar(char32_t ch);               // teletype rules
 void windowPutText(std::string_view utf8);     // windowPutChar for each character
 // Mode: 1 pads with blanks to count cells, 32 clips at the right edge.

@@ -565,9 +565,11 @@ TEST(EditorScreen, TypingWritesFewBytes) {
     });
     open_editor(path, KeyCode(), false);
     set_key_wait_hook({});
-    // "x", the shifted rest of the line, the status digits, the cursor; then the Down.
+    // "x" with its colour, the status digit with its place and colour, the cursor back;
+    // then the Down: the status digit and the cursor (no hiding and showing, no moves
+    // that are taken back).
     EXPECT_GT(after, before);
-    EXPECT_LT(after - before, 120u) << "typing and a move wrote " << after - before << " bytes";
+    EXPECT_LT(after - before, 60u) << "typing and a move wrote " << after - before << " bytes";
     // A page of 23 rows of about 9 characters, plus the status.
     EXPECT_LT(page_after - page_before, 23u * 9u * 3u);
 }

@@ -129,7 +129,12 @@ TEST_F(LineEditTest, InsKeyTogglesModeAndCursorShape) {
                                         CursorShape::Normal, CursorShape::Normal}));
     EXPECT_EQ(text, "xyb");  // x inserted, y written over the a
     EXPECT_FALSE(insertMode());
-    EXPECT_EQ(ui.console.cursor().shape, CursorShape::Hidden);  // hidden once the edit ends
+    // Hidden once the edit ends; an editor line sends that with the next flush only (the
+    // text editor mostly shows the cursor again at once).
+    EXPECT_EQ(screen().cursor().shape, CursorShape::Hidden);
+    EXPECT_NE(ui.console.cursor().shape, CursorShape::Hidden);
+    screen().flush_screen();
+    EXPECT_EQ(ui.console.cursor().shape, CursorShape::Hidden);
 }
 
 TEST_F(LineEditTest, EditorLineIsPaddedAndStrippedAndEndsOnMoves) {
