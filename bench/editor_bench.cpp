@@ -1,6 +1,8 @@
 // Speed and memory of the editor's buffers: loading (reading and indexing) a 100 MB file
-// of 2,000,000 lines and a 1 GB file, up to the text of the first screen, against the time
-// `wc -l` and a plain read of the same file take in the same run; the peak memory of a
+// of 2,000,000 lines and a 1 GB file whole, up to the text of the first screen (the
+// editor takes keys then; its first screen shows earlier, while the file is read: see
+// editor_screen_bench), against the time `wc -l` and a plain read of the same file take
+// in the same run; the peak memory of a
 // process holding the file; the atomic save of the 100 MB file after one change against
 // writing the same bytes to a temporary file, flushing it and renaming it over the old
 // one; and a line inserted and deleted at the top of the 2,000,000-line buffer.
@@ -132,10 +134,12 @@ void load_goals(const std::string& path, const char* label, double peer_seconds,
     const double m = median(mine), f = median(floor), w = median(wc);
     std::printf("%s: %.1f MB, read floor %.3f s, wc -l %.3f s\n", label, size / 1e6, f, w);
     char goal[64];
-    std::snprintf(goal, sizeof goal, "<=%.3fs", peer_seconds * factor);
-    verdict("first screen vs the fastest peer's time", goal, m, m <= peer_seconds * factor, "s");
+    // The peer figure was measured elsewhere: shown for comparison, no verdict.
+    std::printf("  whole load %.3f s; %.2f x the issue's %.2f s for the fastest peer (goal for the first "
+                "screen there: %.2f x, measured in editor_screen_bench)\n", m, m / peer_seconds, peer_seconds,
+                factor);
     std::snprintf(goal, sizeof goal, "<=%.3fs", 1.5 * f);
-    verdict("first screen vs 1.5 x the read floor", goal, m, m <= 1.5 * f, "s");
+    verdict("whole load vs 1.5 x the read floor", goal, m, m <= 1.5 * f, "s");
     const long kib = peak_kib_of_load(path);
     const double limit_mib = 1.2 * size / double(kMiB) + 16;
     std::snprintf(goal, sizeof goal, "<=%.1fMiB", limit_mib);

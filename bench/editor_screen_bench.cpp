@@ -1,11 +1,14 @@
 // The editor's screen: the Release `vormix` started in a real terminal (tmux, 80 x 24)
 // on a 100 MB file of 2,000,000 lines, until its first line is on the screen, against the
 // terminal editors installed (vim, nano, mcedit, dte), each the median of five runs on a
-// warm cache; then, on the headless console, what a typed character and a PageDown cost
-// in that file: the time of the redraw and the bytes sent to the terminal.
-// Goals: the first screen at most 0.5 times the fastest editor; a keystroke under 5 ms;
-// a typed character at most 55 bytes (the fewest measured for the peers); a PageDown at
-// most 1.1 times the text of the new rows.
+// warm cache; then a 1 GB file of 20,000,000 lines against the fastest of them (median of
+// three); for Vormix also the time until the reading box is gone (the editor takes keys).
+// Then, on the headless console, what a typed character and a PageDown cost in the
+// 100 MB file: the time of the redraw and the bytes sent to the terminal.
+// Goals: the first screen at most 0.5 times the fastest editor (100 MB) and 0.25 times
+// (1 GB); a keystroke under 5 ms; a typed character at most 55 bytes (the fewest measured
+// for the peers); a PageDown at most 1.1 times the text of the new rows.
+// Usage: editor_screen_bench [DIR] [--no-1gb]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -38,9 +41,9 @@
 
 namespace {
 
-constexpr long kLines = 2000000;
-constexpr int kRuns = 5;
-constexpr double kPeerTimeoutSeconds = 30;
+constexpr long kLines = 2000000, kBigLines = 20000000;
+constexpr int kRuns = 5, kBigRuns = 3;
+constexpr double kPeerTimeoutSeconds = 30, kBigTimeoutSeconds = 180;
 constexpr const char* kFirstLine = "L0000001 the first line of the editor benchmark";
 
 using bench::Clock;
@@ -48,10 +51,10 @@ using bench::run_quietly;
 using bench::shell_quote;
 using bench::Terminal;
 
-// 2,000,000 lines of 50 bytes: "L0000001 ..." padded with words.
-void ensure_file(const std::string& path) {
+// `lines` lines of 50 bytes: "L0000001 ..." padded with words.
+void ensure_file(const std::string& path, long lines) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && st.st_size == kLines * 50) return;
+    if (stat(path.c_str(), &st) == 0 && st.st_size == lines * 50) return;
     std::printf("making %s\n", path.c_str());
     std::fflush(stdout);
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -60,7 +63,7 @@ void ensure_file(const std::string& path) {
         std::exit(2);
     }
     std::string line;
-    for (long i = 1; i <= kLines; ++i) {
+    for (long i = 1; i <= lines; ++i) {
         char head[16];
         std::snprintf(head, sizeof head, "L%07ld ", i);
         line = head;
@@ -73,26 +76,44 @@ void ensure_file(const std::string& path) {
     std::fclose(f);
 }
 
-// Seconds from the start of `cmd` until the file's first line shows.
-double time_to_first_line(Terminal& term, const std::string& cmd, double limit = kPeerTimeoutSeconds) {
+// Seconds from the start of `cmd` until the file's first line shows; with `ready`, also
+// until the text `busy` has gone again (Vormix's reading box).
+double time_to_first_line(Terminal& term, const std::string& cmd, double limit, double* ready = nullptr,
+                          const char* busy = nullptr) {
     const Clock::time_point t0 = term.start(cmd);
     const double seconds = term.seconds_until(kFirstLine, t0, limit, 500);
+    if (seconds >= 0 && ready) {
+        *ready = seconds;
+        while (term.shows(busy) && bench::since(t0) < limit) usleep(500);
+        *ready = bench::since(t0);
+    }
     term.start("sleep 1000000");
     if (seconds < 0) throw std::runtime_error("no first line in time: " + cmd);
     return seconds;
 }
 
-double median_first_line(Terminal& term, const std::string& cmd) {
-    time_to_first_line(term, cmd);  // warms the cache
-    std::vector<double> t;
-    for (int i = 0; i < kRuns; ++i) t.push_back(time_to_first_line(term, cmd));
-    return bench::median(t);
+struct Shown {
+    double first = 0;  // median seconds to the first line
+    double ready = 0;  // median seconds until the busy text went (when asked for)
+};
+
+Shown median_first_line(Terminal& term, const std::string& cmd, int runs = kRuns,
+                        double limit = kPeerTimeoutSeconds, const char* busy = nullptr) {
+    time_to_first_line(term, cmd, limit);  // warms the cache
+    std::vector<double> t, r;
+    for (int i = 0; i < runs; ++i) {
+        double ready = 0;
+        t.push_back(time_to_first_line(term, cmd, limit, busy ? &ready : nullptr, busy));
+        r.push_back(ready);
+    }
+    return {bench::median(t), bench::median(r)};
 }
 
 // The same for a peer, which may refuse the file (mcedit has a size limit): nothing then.
-std::optional<double> peer_first_line(Terminal& term, const std::string& cmd) {
+std::optional<double> peer_first_line(Terminal& term, const std::string& cmd, int runs = kRuns,
+                                      double limit = kPeerTimeoutSeconds) {
     try {
-        return median_first_line(term, cmd);
+        return median_first_line(term, cmd, runs, limit).first;
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
@@ -102,7 +123,7 @@ bool installed(const char* program) {
     return run_quietly({"sh", "-c", std::string("command -v ") + program}) == 0;
 }
 
-bool first_screen(const std::string& vormix, const std::string& file) {
+bool first_screen(const std::string& vormix, const std::string& file, const std::string& big_file) {
     Terminal term("vormix-editor-bench-" + std::to_string(getpid()));
     char scratch[] = "/var/tmp/vormix-editor-state-XXXXXX";
     if (!mkdtemp(scratch)) std::exit(2);
@@ -132,18 +153,41 @@ bool first_screen(const std::string& vormix, const std::string& file) {
             fastest_name = p.name;
         }
     }
-    const double vx = median_first_line(
-        term, "exec env VORMIX=" + shell_quote(scratch) + " " + shell_quote(vormix) + " " + q);
+    const std::string vormix_cmd = "exec env VORMIX=" + shell_quote(scratch) + " " + shell_quote(vormix) + " ";
+    const Shown vx = median_first_line(term, vormix_cmd + q, kRuns, kPeerTimeoutSeconds, "Reading File");
+    std::printf("  vormix   first line after %.3f s, reading box gone after %.3f s\n", vx.first, vx.ready);
+    bool pass = true;
+    if (fastest_name.empty()) {
+        std::printf("  first screen: vormix %.3f s; no peer installed, no goal\n", vx.first);
+    } else {
+        const double goal = 0.5 * fastest;
+        pass = vx.first <= goal;
+        std::printf("  first screen of 100 MB: goal<=%.3f s (0.5 x %s) measured=%.3f s %s\n", goal,
+                    fastest_name.c_str(), vx.first, pass ? "PASS" : "FAIL");
+    }
+    if (!big_file.empty()) {
+        // The 1 GB file against the fastest peer of the 100 MB round.
+        const std::string bq = shell_quote(big_file);
+        std::optional<double> peer;
+        for (const Peer& p : peers) {
+            if (p.name != fastest_name) continue;
+            peer = peer_first_line(term, p.cmd.substr(0, p.cmd.size() - q.size()) + bq, kBigRuns, kBigTimeoutSeconds);
+            if (peer) std::printf("  %-8s first line of 1 GB after %.3f s\n", p.name, *peer);
+            else std::printf("  %-8s did not show the first line of 1 GB within %.0f s\n", p.name, kBigTimeoutSeconds);
+        }
+        const Shown big = median_first_line(term, vormix_cmd + bq, kBigRuns, kBigTimeoutSeconds, "Reading File");
+        std::printf("  vormix   first line of 1 GB after %.3f s, reading box gone after %.3f s\n", big.first,
+                    big.ready);
+        if (peer) {
+            const double goal = 0.25 * *peer;
+            const bool ok = big.first <= goal;
+            std::printf("  first screen of 1 GB: goal<=%.3f s (0.25 x %s) measured=%.3f s %s\n", goal,
+                        fastest_name.c_str(), big.first, ok ? "PASS" : "FAIL");
+            pass = pass && ok;
+        }
+    }
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);
-    if (fastest_name.empty()) {
-        std::printf("  first screen: vormix %.3f s; no peer installed, no goal\n", vx);
-        return true;
-    }
-    const double goal = 0.5 * fastest;
-    const bool pass = vx <= goal;
-    std::printf("  first screen of 100 MB: goal<=%.3f s (0.5 x %s) measured=%.3f s %s\n", goal,
-                fastest_name.c_str(), vx, pass ? "PASS" : "FAIL");
     return pass;
 }
 
@@ -224,15 +268,22 @@ bool keystrokes(const std::string& file) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
-    const std::string base = argc > 1 ? argv[1] : "/var/tmp";
+    std::string base = "/var/tmp";
+    bool big = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-1gb") == 0) big = false;
+        else base = argv[i];
+    }
     const char* other = std::getenv("VORMIX_BENCH_BINARY");
     const std::string vormix = other && *other ? other : VORMIX_BINARY;
     const std::string file = base + "/vormix-editor-2M.txt";
-    ensure_file(file);
+    ensure_file(file, kLines);
+    const std::string big_file = big ? base + "/vormix-editor-20M.txt" : std::string();
+    if (big) ensure_file(big_file, kBigLines);
     std::printf("editor screen (%s, %ld lines, %s)\n", file.c_str(), kLines, vormix.c_str());
     try {
         bool pass = keystrokes(file);
-        pass = first_screen(vormix, file) && pass;
+        pass = first_screen(vormix, file, big_file) && pass;
         return pass ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "editor_screen_bench: %s\n", e.what());

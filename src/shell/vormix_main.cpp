@@ -17,6 +17,7 @@
 
 #include "config/app_dirs.h"
 #include "config/setup_file.h"
+#include "editor/edit_buffer.h"
 #include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "platform/signals.h"
@@ -113,6 +114,8 @@ int vormix_main(int argc, char** argv) {
         // The setup (a first start writes the defaults with two file lists).
         ensure_directory(dirs.config);
         loadSetup(setup_file_name(dirs));
+        // The editor's " Change Tabs " switch follows the setup as it is applied.
+        editor::follow_change_tabs_setting();
     }
     const int code = opts.action == StartAction::Keys ? run_key_diagnostic() : run_start_sequence(opts, dirs);
     install_key_reader(nullptr);
