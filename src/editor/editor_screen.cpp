@@ -907,8 +907,10 @@ void EditorScreen::left_over_tab() {
             for (; column < stop && i < t.size() && t[i] == ' '; ++i) ++column;
             continue;
         }
-        const std::size_t len = std::max<std::size_t>(text::decode(t.substr(i)).length, 1);
-        column += width_of(t.substr(i, len));
+        // As the buffer lays a line out: an invalid sequence takes one column.
+        const text::Decoded d = text::decode(t.substr(i));
+        const std::size_t len = static_cast<unsigned char>(t[i]) < 0x80 ? 1 : std::max<std::size_t>(d.length, 1);
+        column += static_cast<unsigned char>(t[i]) < 0x80 || !d.valid ? 1 : text::char_width(d.cp);
         i += len;
     }
     buf_->cursorColumn = tab >= 0 ? tab : std::max(c - 1, 0);

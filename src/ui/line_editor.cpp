@@ -68,6 +68,19 @@ int cellsBetween(std::string_view s, std::size_t from, std::size_t to) {
 // a tab) and the line is laid out again afterwards, so the tabs after the edit keep
 // their stops and no blank of a tab turns into a blank of the text.
 
+// Display columns of the unit of `s` at byte i and its length, as the text editor lays
+// its lines out: an ASCII or control byte 1, an invalid sequence 1, else the character's
+// width.
+int unitColumns(std::string_view s, std::size_t i, std::size_t& length) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+        length = 1;
+        return 1;
+    }
+    const text::Decoded d = text::decode(s.substr(i));
+    length = std::max<std::size_t>(d.length, 1);
+    return d.valid ? text::char_width(d.cp) : 1;
+}
+
 // The bytes of `s` that are blanks belonging to a tab.
 std::vector<bool> tabBlanks(std::string_view s, int tabSize) {
     std::vector<bool> owned(s.size(), false);
@@ -80,9 +93,9 @@ std::vector<bool> tabBlanks(std::string_view s, int tabSize) {
             for (; column < stop && i < s.size() && s[i] == ' '; ++column, ++i) owned[i] = true;
             continue;
         }
-        const std::size_t next = i + std::max<std::size_t>(text::decode(s.substr(i)).length, 1);
-        column += text::display_width(s.substr(i, next - i));
-        i = next;
+        std::size_t length = 1;
+        column += unitColumns(s, i, length);
+        i += length;
     }
     return owned;
 }
@@ -118,10 +131,10 @@ std::string withTabBlanks(std::string_view s, int tabSize, std::size_t& cursor) 
             ++i;
             continue;
         }
-        const std::size_t next = i + std::max<std::size_t>(text::decode(s.substr(i)).length, 1);
-        column += text::display_width(s.substr(i, next - i));
-        out.append(s.substr(i, next - i));
-        i = next;
+        std::size_t length = 1;
+        column += unitColumns(s, i, length);
+        out.append(s.substr(i, length));
+        i += length;
     }
     cursor = mapped != std::string::npos ? mapped : out.size() + (cursor - std::min(cursor, s.size()));
     return out;

@@ -270,6 +270,9 @@ TEST(EditorScreen, KeptTabsAreOneCharacter) {
          "ab\t\td\n"},
         {"a cursor in a tab's blanks stands on the tab", "abcdef\n\tx\n", "Right Right Right Down", "Row 1 ",
          "y", "abcdef\ny\tx\n"},
+        {"a wide character before the tab", "\xe4\xb8\xad\tb\n", "Right Right", "Row 5 ", "x", "\xe4\xb8\xad\txb\n"},
+        {"an invalid byte before the tab", "\xff\tb\n", "Right Right Backspace", "Row 2 ", "x", "\xffxb\n"},
+        // Last: insert mode stays off for the editor's run.
         {"overwrite replaces the whole tab", "a\tb\n", "Ins Right", "Row 2 ", "x", "axb\n"},
     };
     for (const Case& c : cases) {
@@ -286,6 +289,7 @@ TEST(EditorScreen, KeptTabsAreOneCharacter) {
         EXPECT_TRUE(edited_files().empty());
     }
     set_change_tabs(true);
+    reset_editor_screen();  // insert mode on again
 }
 
 // The start position: /EL and /ER put the cursor on that line and column once; a file
