@@ -82,9 +82,10 @@ void reset_editor_buffers_for_tests() {
     edited_files().clear();
 }
 
-std::string display_form(std::string_view raw, bool keep_tabs, int tab_size) {
-    if (tab_size < 1) tab_size = 4;
-    if (raw.find('\t') == std::string_view::npos) return std::string(strip_trailing(raw));
+namespace {
+
+// Each tab of `raw` expanded to its stop ('\t' plus blanks when `keep_tabs`).
+std::string expand_tabs(std::string_view raw, bool keep_tabs, int tab_size) {
     std::string out;
     out.reserve(raw.size() + 16);
     long column = 0;
@@ -106,6 +107,15 @@ std::string display_form(std::string_view raw, bool keep_tabs, int tab_size) {
         out.append(raw.data() + i, len);
         i += len;
     }
+    return out;
+}
+
+}  // namespace
+
+std::string display_form(std::string_view raw, bool keep_tabs, int tab_size) {
+    if (tab_size < 1) tab_size = 4;
+    if (raw.find('\t') == std::string_view::npos) return std::string(strip_trailing(raw));
+    std::string out = expand_tabs(raw, keep_tabs, tab_size);
     out.resize(strip_trailing(out).size());
     return out;
 }
@@ -450,6 +460,14 @@ std::uint64_t EditBuffer::make_text_entry(std::string t) {
     return kEdited | slot;
 }
 
+// A changed line with kept tabs is laid out again as it will be saved: each tab with the
+// blanks up to its own stop, wherever the change moved it (trailing blanks stay: they
+// show where typing goes on).
+std::string EditBuffer::laid_out(std::string t) const {
+    if (!keep_tabs || t.find('\t') == std::string::npos) return t;
+    return expand_tabs(compress_tabs(t, load_tab_size), true, load_tab_size);
+}
+
 void EditBuffer::release(std::uint64_t e) {
     if (!(e & kEdited)) return;
     std::uint32_t slot = static_cast<std::uint32_t>(where(e));
@@ -475,7 +493,7 @@ void EditBuffer::replace(std::size_t n, std::string t) {
     release(old);
     cache_.clear();
     cache_next_ = 0;
-    std::uint64_t e = make_text_entry(std::move(t));
+    std::uint64_t e = make_text_entry(laid_out(std::move(t)));
     edited_[where(e)].end = end;
     entries_[n] = with_flags(e, keep);
 }
@@ -490,7 +508,9 @@ void EditBuffer::adjust_after_insert(std::size_t at) {
     }
 }
 
-std::size_t EditBuffer::insert_after(std::size_t n, std::string t) {
+std::size_t EditBuffer::insert_after(std::size_t n, std::string t) { return insert_entry(n, laid_out(std::move(t))); }
+
+std::size_t EditBuffer::insert_entry(std::size_t n, std::string t) {
     n = std::min(n, entries_.size() - 1);
     std::uint64_t e = make_text_entry(std::move(t));
     entries_.insert(n + 1, e);
@@ -519,7 +539,7 @@ std::size_t EditBuffer::insert_copy_after(std::size_t n, const EditBuffer& from,
         bytes = std::string(from.text(line));
         raw = false;
     }
-    std::size_t at = insert_after(n, std::move(bytes));
+    std::size_t at = raw ? insert_entry(n, std::move(bytes)) : insert_after(n, std::move(bytes));
     edited_[where(entries_[at])].raw = raw;
     return at;
 }

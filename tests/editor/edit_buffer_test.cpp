@@ -121,6 +121,32 @@ TEST(EditBufferTabs, DisplayAndCompressAreInverse) {
     }
 }
 
+// A changed line with kept tabs shows each tab up to its own stop again, as it will be
+// written: a tab the change moved does not keep blanks of its old place.
+TEST(EditBufferTabs, ChangedLinesAreLaidOutAgain) {
+    set_change_tabs(true);
+    EditBuffer b;
+    b.load_bytes("x\tq\n");  // the tab turns tabs on being kept
+    ASSERT_TRUE(b.keep_tabs);
+    const struct {
+        std::string typed, shown;
+    } cases[] = {
+        {"a\t  b\t c", "a\t  b\t  c"},         // the second tab moved right: its stop is 8
+        {"xa\t  b", "xa\t  b"},                  // a blank past the stop is the text's
+        {"ab\t", "ab\t "},                       // a tab at the end keeps its blanks
+        {"a b", "a b"},                            // no tab: as typed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        b.replace(1, c.typed);
+        EXPECT_EQ(b.text(1), c.shown);
+        const std::size_t at = b.insert_after(1, c.typed);
+        EXPECT_EQ(b.text(at), c.shown);
+        b.erase(at, at);
+    }
+    set_change_tabs(true);
+}
+
 // Lines the user changed are written from their text with the line end the line had
 // (else the file's); all other lines keep their bytes.
 TEST(EditBufferSave, EditedLinesAndLineEnds) {
