@@ -44,6 +44,8 @@ e2e_start() {
     local cmd
     printf -v cmd '%q ' "$@"
     local try
+    # The exit code of an earlier start must not answer for this one.
+    rm -f "$E2E_DIR/exit"
     for try in 1 2 3; do
         e2e_tmux new-session -d -s e2e -x "$cols" -y "$rows" \
             "cd '$E2E_DIR'; TERM=tmux-256color $cmd; echo \$? > '$E2E_DIR/exit'; sleep 30" && break
@@ -65,6 +67,16 @@ e2e_wait_for() {
         tmux_wait_tick
     done
     e2e_fail "timed out waiting for '$text'"
+}
+
+# e2e_wait_gone TEXT [SECONDS]: waits until TEXT is no longer on the screen.
+e2e_wait_gone() {
+    local text=$1 limit=${2:-10} start=$SECONDS
+    while ((SECONDS - start < limit)); do
+        e2e_screen | grep -qF -- "$text" || return 0
+        tmux_wait_tick
+    done
+    e2e_fail "timed out waiting for '$text' to go"
 }
 
 # e2e_wait_exit [SECONDS]: waits until the program ended; prints its exit code.

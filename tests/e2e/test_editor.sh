@@ -97,3 +97,43 @@ e2e_keys F3 F10
 e2e_wait_for "1Help   2Menue  3View"
 [ "$(cat "$work/cm/cmdr.txt")" = "$(printf 'one\ntwo')" ] || e2e_fail "cmdr.txt changed"
 e2e_exit_vormix F10
+e2e_stop_server
+
+# --- kept tabs are one character: Right steps over the tab, Backspace takes it whole,
+# typing before a tab leaves the tab after it on its stop; the bytes on disk show it
+printf 'all:\n\tcc -o prog\tprog.c\n' > "$work/Makefile"
+e2e_start 80 25 "$BIN" /VX /EL2 "$work/Makefile"
+e2e_wait_for "Line 2     Row 1"
+e2e_keys Right
+e2e_wait_for "Line 2     Row 5"
+e2e_keys Left Z
+e2e_wait_for "Z   cc -o prog  prog.c"
+e2e_keys End Left Left Left Left Left Left BSpace
+e2e_wait_for "Z   cc -o progprog.c"
+e2e_keys F2
+e2e_wait_for "Filename :"
+e2e_keys Enter
+expected=$(printf 'all:\nZ\tcc -o progprog.c\n' | od -An -tx1)
+start=$SECONDS
+until [ "$(od -An -tx1 < "$work/Makefile")" = "$expected" ]; do
+    ((SECONDS - start < 10)) || e2e_fail "tab save: $(od -c "$work/Makefile")"
+    tmux_wait_tick
+done
+e2e_keys F3
+code=$(e2e_wait_exit 10)
+[ "$code" = 0 ] || e2e_fail "exit code $code"
+e2e_stop_server
+
+# --- a long file shows its first screen while it is read; the editor then takes keys
+awk 'BEGIN { for (i = 1; i <= 700000; i++) printf "row %07d of a long file for the editor\n", i }' \
+    > "$work/long.txt"
+e2e_start 80 25 "$BIN" /VX "$work/long.txt"
+e2e_wait_for "row 0000001 of a long file"
+e2e_wait_gone "Reading File"
+e2e_keys C-End
+e2e_wait_for "row 0700000 of a long file"
+e2e_wait_for "Line 700000"
+e2e_keys F3
+code=$(e2e_wait_exit 10)
+[ "$code" = 0 ] || e2e_fail "exit code $code"
+e2e_stop_server
