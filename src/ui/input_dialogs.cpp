@@ -177,7 +177,8 @@ KeyCode commandInputLine(std::string& buffer, std::string_view prompt, int x, in
         key = editLine(promptCells + 2, 1, buffer, width - promptCells - 3, maxLength,
                        flagsFor(kCommandFlags, variant), state.cursor);
     }
-    if (caller) selectWindow(caller);
+    // A resize meanwhile may have laid the caller's screen out anew, freeing its window.
+    if (windowLive(caller)) selectWindow(caller);
     return key;
 }
 

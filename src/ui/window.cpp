@@ -469,6 +469,11 @@ Window* currentWindow() {
     return tk().current;
 }
 
+bool windowLive(const Window* w) {
+    const std::vector<Window*>& live = tk().live;
+    return w && std::find(live.begin(), live.end(), w) != live.end();
+}
+
 bool modalWindowOpen() {
     const auto& live = tk().live;
     return std::any_of(live.begin(), live.end(), [](const Window* w) { return isModal(*w); });

@@ -86,6 +86,9 @@ void destroyWindow(WindowSlot& slot);         // close, then free (slot becomes 
 void forgetWindow(WindowSlot& slot);          // free without touching the screen
 void selectWindow(Window* w);                 // make current without changing the chain
 Window* currentWindow();
+// Whether `w` is a window record that has not been freed (a screen laid out again while a
+// field was edited frees its windows).
+bool windowLive(const Window* w);
 // True while a window without ScreenPart is open: a box, menu, form, pick list or an
 // operation's window.
 bool modalWindowOpen();
