@@ -345,6 +345,20 @@ TEST(EditorScreen, Clicks) {
     EXPECT_TRUE(r.boxes.empty());
 }
 
+// A pulldown closed by a click elsewhere: the next click on a title opens that menu.
+TEST(EditorScreen, AClickAfterAMenuOpensTheNextMenu) {
+    test::TempDir dir;
+    const std::string path = dir.write("m.txt", numbered_lines(20));
+    EditorRun r;
+    r.close_rest = true;
+    r.run(path, {{"", {"Line 1 "}, "", "", [](test::UiScreen& ui) {
+                      ui.console.push_bytes("\x1b[<0;3;1M\x1b[<0;3;1m\x1b[<0;60;12M\x1b[<0;60;12m"
+                                            "\x1b[<0;10;1M\x1b[<0;10;1m");
+                  }}});
+    ASSERT_FALSE(r.boxes.empty());
+    EXPECT_NE(r.boxes.back().find("[ALT_C]"), std::string::npos) << r.boxes.back();
+}
+
 // The block keys on the screen: a block copied within a file and from another file,
 // moved and deleted; the cursor row follows when lines above it go, and the messages
 // of the block rules come up.
