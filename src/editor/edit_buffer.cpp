@@ -463,9 +463,9 @@ std::uint64_t EditBuffer::make_text_entry(std::string t) {
 // A changed line with kept tabs is laid out again as it will be saved: each tab with the
 // blanks up to its own stop, wherever the change moved it (trailing blanks stay: they
 // show where typing goes on).
-std::string EditBuffer::laid_out(std::string t) const {
-    if (!keep_tabs || t.find('\t') == std::string::npos) return t;
-    return expand_tabs(compress_tabs(t, load_tab_size), true, load_tab_size);
+void EditBuffer::lay_out_tabs(std::string& t) const {
+    if (keep_tabs && t.find('\t') != std::string::npos)
+        t = expand_tabs(compress_tabs(t, load_tab_size), true, load_tab_size);
 }
 
 void EditBuffer::release(std::uint64_t e) {
@@ -493,7 +493,8 @@ void EditBuffer::replace(std::size_t n, std::string t) {
     release(old);
     cache_.clear();
     cache_next_ = 0;
-    std::uint64_t e = make_text_entry(laid_out(std::move(t)));
+    lay_out_tabs(t);
+    std::uint64_t e = make_text_entry(std::move(t));
     edited_[where(e)].end = end;
     entries_[n] = with_flags(e, keep);
 }
@@ -508,7 +509,10 @@ void EditBuffer::adjust_after_insert(std::size_t at) {
     }
 }
 
-std::size_t EditBuffer::insert_after(std::size_t n, std::string t) { return insert_entry(n, laid_out(std::move(t))); }
+std::size_t EditBuffer::insert_after(std::size_t n, std::string t) {
+    lay_out_tabs(t);
+    return insert_entry(n, std::move(t));
+}
 
 std::size_t EditBuffer::insert_entry(std::size_t n, std::string t) {
     n = std::min(n, entries_.size() - 1);

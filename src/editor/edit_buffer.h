@@ -177,7 +177,7 @@ public:
 private:
     struct Edited;
     std::uint64_t make_text_entry(std::string text);
-    std::string laid_out(std::string text) const;
+    void lay_out_tabs(std::string& text) const;
     std::size_t insert_entry(std::size_t n, std::string bytes);  // stored as given
     void release(std::uint64_t entry);
     void index_data(std::size_t from, std::size_t to);
