@@ -9,6 +9,26 @@ source "$(dirname "$0")/lib.sh"
 work="$E2E_DIR/work"
 mkdir -p "$work"
 
+# save_and_expect FILE BYTES WHAT: F2 and Enter at " Filename : ", then FILE holds BYTES
+# (printf text); F3 leaves the editor, which ends Vormix with 0.
+save_and_expect() {
+    local file=$1 expected start
+    expected=$(printf "$2" | od -An -tx1)
+    e2e_keys F2
+    e2e_wait_for "Filename :"
+    e2e_keys Enter
+    start=$SECONDS
+    until [ "$(od -An -tx1 < "$file")" = "$expected" ]; do
+        ((SECONDS - start < 10)) || e2e_fail "$3: $(od -c "$file")"
+        tmux_wait_tick
+    done
+    e2e_keys F3
+    local code
+    code=$(e2e_wait_exit 10)
+    [ "$code" = 0 ] || e2e_fail "exit code $code"
+    e2e_stop_server
+}
+
 # --- an LF file with a tab and trailing blanks in lines the user does not touch
 printf 'first line\n\tindented  \nthird\n' > "$work/lf.txt"
 e2e_start 80 25 "$BIN" /VX /EL3 /ER2 "$work/lf.txt"
@@ -37,19 +57,7 @@ e2e_start 80 25 "$BIN" /VX "$work/crlf.txt"
 e2e_wait_for "Line 1     Row 1"
 e2e_keys Right Right Right Right Right Right Enter
 e2e_wait_for "Line 2     Row 1"
-e2e_keys F2
-e2e_wait_for "Filename :"
-e2e_keys Enter
-expected=$(printf 'alpha\r\nbeta\r\ngamma\r\n' | od -An -tx1)
-start=$SECONDS
-until [ "$(od -An -tx1 < "$work/crlf.txt")" = "$expected" ]; do
-    ((SECONDS - start < 10)) || e2e_fail "CRLF save: $(od -c "$work/crlf.txt")"
-    tmux_wait_tick
-done
-e2e_keys F3
-code=$(e2e_wait_exit 10)
-[ "$code" = 0 ] || e2e_fail "exit code $code"
-e2e_stop_server
+save_and_expect "$work/crlf.txt" 'alpha\r\nbeta\r\ngamma\r\n' "CRLF save"
 
 # --- two files: lines 2-3 of the source marked, copied after line 1 of the target
 printf 'src one\nsrc two\nsrc three\n' > "$work/source.txt"
@@ -110,19 +118,7 @@ e2e_keys Left Z
 e2e_wait_for "Z   cc -o prog  prog.c"
 e2e_keys End Left Left Left Left Left Left BSpace
 e2e_wait_for "Z   cc -o progprog.c"
-e2e_keys F2
-e2e_wait_for "Filename :"
-e2e_keys Enter
-expected=$(printf 'all:\nZ\tcc -o progprog.c\n' | od -An -tx1)
-start=$SECONDS
-until [ "$(od -An -tx1 < "$work/Makefile")" = "$expected" ]; do
-    ((SECONDS - start < 10)) || e2e_fail "tab save: $(od -c "$work/Makefile")"
-    tmux_wait_tick
-done
-e2e_keys F3
-code=$(e2e_wait_exit 10)
-[ "$code" = 0 ] || e2e_fail "exit code $code"
-e2e_stop_server
+save_and_expect "$work/Makefile" 'all:\nZ\tcc -o progprog.c\n' "tab save"
 
 # --- a long file shows its first screen while it is read; the editor then takes keys
 awk 'BEGIN { for (i = 1; i <= 700000; i++) printf "row %07d of a long file for the editor\n", i }' \
