@@ -66,6 +66,25 @@ void make_text(const std::string& path, std::uint64_t lines) {
     close(fd);
 }
 
+// `lines` short lines of `width` bytes each (LF included): "s0000001 ..." padded.
+void make_short_lines(const std::string& path, std::uint64_t lines, std::size_t width) {
+    std::string block;
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) die(path);
+    char line[64];
+    for (std::uint64_t i = 0; i < lines; ++i) {
+        std::snprintf(line, sizeof line, "s%062llu", static_cast<unsigned long long>(i));
+        block.append(line, width - 1);
+        block += '\n';
+        if (block.size() >= 4 * kMiB) {
+            if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) die(path);
+            block.clear();
+        }
+    }
+    if (!block.empty() && write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) die(path);
+    close(fd);
+}
+
 std::uint64_t file_size(const std::string& path) { return std::filesystem::file_size(path); }
 
 // Load and the text of a 50-row screen: what the editor needs before it can draw.
@@ -146,6 +165,20 @@ void load_goals(const std::string& path, const char* label, double peer_seconds,
     verdict("peak memory holding the file", goal, kib / 1024.0, kib / 1024.0 <= limit_mib, "MiB");
 }
 
+// Short lines weigh on the index (four bytes a line): the peak memory for 100 MB of
+// lines of `width` bytes.
+void short_line_memory(const std::string& path, std::size_t width) {
+    make_short_lines(path, 100'000'000 / width, width);
+    const double size_mib = file_size(path) / double(kMiB);
+    const double kib = static_cast<double>(peak_kib_of_load(path));
+    const double limit_mib = 1.2 * size_mib + 16;
+    char goal[64], what[80];
+    std::snprintf(goal, sizeof goal, "<=%.1fMiB", limit_mib);
+    std::snprintf(what, sizeof what, "peak memory, 100 MB of %zu-byte lines", width);
+    verdict(what, goal, kib / 1024.0, kib / 1024.0 <= limit_mib, "MiB");
+    std::filesystem::remove(path);
+}
+
 void save_goal(const std::string& path) {
     EditBuffer b;
     if (load_file(b, path).outcome != LoadOutcome::Loaded) die("load");
@@ -208,6 +241,8 @@ int main(int argc, char** argv) {
     // The peers: the fastest shows a 100 MB file in 0.70 s, a 1 GB file in 6.0 s.
     load_goals(small, "100 MB, 2,000,000 lines", 0.70, 0.5);
     save_goal(small);
+    short_line_memory(dir + "/short.txt", 20);
+    short_line_memory(dir + "/short.txt", 10);
     edit_goal(small);
     make_text(big, 20'000'000);
     load_goals(big, "1 GB, 20,000,000 lines", 6.0, 0.25);

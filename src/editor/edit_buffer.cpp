@@ -174,9 +174,78 @@ std::size_t LineIndex::block_of(std::size_t n) const {
     return b;
 }
 
-std::uint64_t& LineIndex::at(std::size_t n) {
-    std::size_t b = block_of(n);
-    return blocks_[b][n - starts_[b]];
+namespace {
+
+// The four-byte form: bit 31 an edited text, bit 30 the flags are known, bits 27-29 the
+// flags (comment start, comment end, marked), bits 0-26 the edited text's index or the
+// line's offset from the block's base.
+constexpr std::uint32_t kPackedEdited = 1u << 31, kPackedKnown = 1u << 30;
+constexpr int kPackedFlagShift = 27;
+constexpr std::uint64_t kPackedPayload = (std::uint64_t{1} << 27) - 1;
+constexpr std::uint8_t kPackableFlags = kLineCommentStart | kLineCommentEnd | kLineMarked;
+
+bool pack(std::uint64_t base, std::uint64_t e, std::uint32_t& code) {
+    const std::uint8_t f = flag_byte(e);
+    if (f & ~kPackableFlags) return false;
+    std::uint64_t payload = where(e);
+    if (!(e & kEdited)) {
+        if (payload < base) return false;
+        payload -= base;
+    }
+    if (payload > kPackedPayload) return false;
+    const std::uint32_t f3 = ((f & kLineCommentStart) ? 1u : 0u) | ((f & kLineCommentEnd) ? 2u : 0u) |
+                             ((f & kLineMarked) ? 4u : 0u);
+    code = static_cast<std::uint32_t>(payload) | (f3 << kPackedFlagShift) | ((e & kEdited) ? kPackedEdited : 0u) |
+           ((e & kFlagsKnown) ? kPackedKnown : 0u);
+    return true;
+}
+
+std::uint64_t unpack(std::uint64_t base, std::uint32_t code) {
+    const bool edited = (code & kPackedEdited) != 0;
+    std::uint64_t e = code & kPackedPayload;
+    if (!edited) e += base;
+    const std::uint32_t f3 = (code >> kPackedFlagShift) & 7u;
+    const std::uint8_t f = static_cast<std::uint8_t>(((f3 & 1u) ? kLineCommentStart : 0) | ((f3 & 2u) ? kLineCommentEnd : 0) |
+                                                     ((f3 & 4u) ? kLineMarked : 0));
+    e = with_flags(e, f);
+    if (edited) e |= kEdited;
+    if (code & kPackedKnown) e |= kFlagsKnown;
+    return e;
+}
+
+}  // namespace
+
+std::uint64_t LineIndex::operator[](std::size_t n) const {
+    const std::size_t b = block_of(n);
+    const Block& block = blocks_[b];
+    const std::size_t i = n - starts_[b];
+    return block.is_wide ? block.wide[i] : unpack(block.base, block.packed[i]);
+}
+
+void LineIndex::widen(Block& b) {
+    if (b.is_wide) return;
+    b.wide.reserve(std::max(b.packed.size() + 1, kBlock));
+    for (const std::uint32_t code : b.packed) b.wide.push_back(unpack(b.base, code));
+    std::vector<std::uint32_t>().swap(b.packed);
+    b.is_wide = true;
+}
+
+// Entry i of the block becomes e (or e is inserted before entry i).
+void LineIndex::put(Block& b, std::size_t i, std::uint64_t e, bool insert) {
+    std::uint32_t code = 0;
+    if (!b.is_wide && !pack(b.base, e, code)) widen(b);
+    if (b.is_wide) {
+        if (insert) b.wide.insert(b.wide.begin() + static_cast<std::ptrdiff_t>(i), e);
+        else b.wide[i] = e;
+    } else {
+        if (insert) b.packed.insert(b.packed.begin() + static_cast<std::ptrdiff_t>(i), code);
+        else b.packed[i] = code;
+    }
+}
+
+void LineIndex::set(std::size_t n, std::uint64_t e) {
+    const std::size_t b = block_of(n);
+    put(blocks_[b], n - starts_[b], e, false);
 }
 
 void LineIndex::renumber(std::size_t from) {
@@ -188,9 +257,12 @@ void LineIndex::push_back(std::uint64_t e) {
     if (blocks_.empty() || blocks_.back().size() >= kBlock) {
         starts_.push_back(size_);
         blocks_.emplace_back();
-        blocks_.back().reserve(kBlock);
+        Block& b = blocks_.back();
+        b.base = (e & kEdited) ? 0 : where(e);
+        b.packed.reserve(kBlock);
     }
-    blocks_.back().push_back(e);
+    Block& b = blocks_.back();
+    put(b, b.size(), e, true);
     ++size_;
 }
 
@@ -200,13 +272,21 @@ void LineIndex::insert(std::size_t at, std::uint64_t e) {
         return;
     }
     std::size_t b = block_of(at);
-    std::vector<std::uint64_t>& block = blocks_[b];
-    block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - starts_[b]), e);
+    Block& block = blocks_[b];
+    put(block, at - starts_[b], e, true);
     ++size_;
     if (block.size() >= 2 * kBlock) {
-        // Split in two halves.
-        std::vector<std::uint64_t> tail(block.begin() + static_cast<std::ptrdiff_t>(kBlock), block.end());
-        block.resize(kBlock);
+        // Split in two halves; the tail keeps the form and the base.
+        Block tail;
+        tail.base = block.base;
+        tail.is_wide = block.is_wide;
+        if (block.is_wide) {
+            tail.wide.assign(block.wide.begin() + static_cast<std::ptrdiff_t>(kBlock), block.wide.end());
+            block.wide.resize(kBlock);
+        } else {
+            tail.packed.assign(block.packed.begin() + static_cast<std::ptrdiff_t>(kBlock), block.packed.end());
+            block.packed.resize(kBlock);
+        }
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b + 1), std::move(tail));
         starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b + 1), 0);
     }
@@ -221,10 +301,11 @@ void LineIndex::erase(std::size_t first, std::size_t end) {
     std::size_t left = end - first;
     std::size_t offset = first - starts_[b];
     while (left > 0) {
-        std::vector<std::uint64_t>& block = blocks_[b];
+        Block& block = blocks_[b];
         std::size_t n = std::min(left, block.size() - offset);
-        block.erase(block.begin() + static_cast<std::ptrdiff_t>(offset),
-                    block.begin() + static_cast<std::ptrdiff_t>(offset + n));
+        const auto from = static_cast<std::ptrdiff_t>(offset), to = static_cast<std::ptrdiff_t>(offset + n);
+        if (block.is_wide) block.wide.erase(block.wide.begin() + from, block.wide.begin() + to);
+        else block.packed.erase(block.packed.begin() + from, block.packed.begin() + to);
         left -= n;
         size_ -= n;
         offset = 0;
@@ -233,7 +314,7 @@ void LineIndex::erase(std::size_t first, std::size_t end) {
     // Empty blocks go (the first stays, so the index never loses its header block).
     std::size_t keep = from_block;
     for (std::size_t i = from_block; i < blocks_.size(); ++i) {
-        if (blocks_[i].empty() && i != 0) continue;
+        if (blocks_[i].size() == 0 && i != 0) continue;
         if (keep != i) blocks_[keep] = std::move(blocks_[i]);
         ++keep;
     }
@@ -416,18 +497,19 @@ std::string_view EditBuffer::text(std::size_t n) const {
 
 std::uint8_t EditBuffer::flags(std::size_t n) const {
     if (n == 0 || n >= entries_.size()) return 0;
-    std::uint64_t& e = entries_[n];
+    std::uint64_t e = entries_[n];
     if (!(e & kFlagsKnown)) {
         std::uint8_t f = static_cast<std::uint8_t>(flag_byte(e) & ~kCommentFlags);
         f |= comment_flags((e & kEdited) ? std::string_view(edited_[where(e)].bytes) : original_content(e));
         e = with_flags(e, f) | kFlagsKnown;
+        entries_.set(n, e);
     }
     return flag_byte(e);
 }
 
 void EditBuffer::set_flags(std::size_t n, std::uint8_t f) {
     if (n == 0 || n >= entries_.size()) return;
-    entries_[n] = with_flags(entries_[n], f) | kFlagsKnown;
+    entries_.set(n, with_flags(entries_[n], f) | kFlagsKnown);
 }
 
 bool EditBuffer::untouched(std::size_t n) const {
@@ -496,7 +578,7 @@ void EditBuffer::replace(std::size_t n, std::string t) {
     lay_out_tabs(t);
     std::uint64_t e = make_text_entry(std::move(t));
     edited_[where(e)].end = end;
-    entries_[n] = with_flags(e, keep);
+    entries_.set(n, with_flags(e, keep));
 }
 
 void EditBuffer::adjust_after_insert(std::size_t at) {
@@ -505,7 +587,7 @@ void EditBuffer::adjust_after_insert(std::size_t at) {
         bool inside = at > block_first && at <= block_last;
         if (block_first >= at) ++block_first;
         if (block_last >= at) ++block_last;
-        if (inside) entries_[at] = with_flags(entries_[at], flag_byte(entries_[at]) | kLineMarked);
+        if (inside) entries_.set(at, with_flags(entries_[at], flag_byte(entries_[at]) | kLineMarked));
     }
 }
 

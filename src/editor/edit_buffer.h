@@ -71,11 +71,14 @@ DiskIdentity disk_identity(const struct stat& st);
 namespace detail {
 // The line entries in blocks of a few thousand, so that inserting or deleting a line
 // moves one block's entries, not the whole file's, and loading never copies the index.
+// A block keeps its entries in four bytes each while they fit (lines read from the file
+// within 128 MiB of the block's first line, edited texts below 2^27, the three line
+// flags), else in eight.
 class LineIndex {
 public:
     std::size_t size() const { return size_; }
-    std::uint64_t& operator[](std::size_t n) { return at(n); }
-    std::uint64_t operator[](std::size_t n) const { return const_cast<LineIndex*>(this)->at(n); }
+    std::uint64_t operator[](std::size_t n) const;
+    void set(std::size_t n, std::uint64_t e);
     void push_back(std::uint64_t e);
     void insert(std::size_t at, std::uint64_t e);
     void erase(std::size_t first, std::size_t end);  // [first, end)
@@ -83,11 +86,19 @@ public:
 
 private:
     static constexpr std::size_t kBlock = 4096;
-    std::uint64_t& at(std::size_t n);
+    struct Block {
+        std::uint64_t base = 0;               // the offset packed entries count from
+        std::vector<std::uint32_t> packed;    // while every entry fits in four bytes
+        std::vector<std::uint64_t> wide;      // once one did not
+        bool is_wide = false;
+        std::size_t size() const { return is_wide ? wide.size() : packed.size(); }
+    };
     std::size_t block_of(std::size_t n) const;
     void renumber(std::size_t from_block);
+    static void put(Block& b, std::size_t i, std::uint64_t e, bool insert);
+    static void widen(Block& b);
 
-    std::vector<std::vector<std::uint64_t>> blocks_;
+    std::vector<Block> blocks_;
     std::vector<std::size_t> starts_;  // the index of each block's first entry
     std::size_t size_ = 0;
     mutable std::size_t last_block_ = 0;  // where the last look-up landed

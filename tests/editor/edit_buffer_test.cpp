@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,77 @@ TEST(EditBufferLines, EraseMovesCursorAndShrinksBlock) {
 
 // Many lines (the index keeps them in blocks): inserts and deletes anywhere, single and
 // in long ranges across blocks, give what the same steps give on a plain list.
+// The index keeps what it is given in either of its forms: entries of lines read from
+// the file near and far (beyond 128 MiB) from their block's first, edited entries with
+// small and large indexes, every flag bit, through pushes, inserts that split blocks,
+// changes and erases, against a plain vector.
+TEST(EditBufferLines, LineIndexKeepsEveryEntry) {
+    // An entry: bit 63 edited, bit 56 flags known, bits 48-55 the flags, bits 0-47 where.
+    const auto entry = [](bool edited, std::uint8_t flags, bool known, std::uint64_t where) {
+        return (edited ? std::uint64_t{1} << 63 : 0) | (known ? std::uint64_t{1} << 56 : 0) |
+               (std::uint64_t{flags} << 48) | where;
+    };
+    std::mt19937_64 random(777);
+    auto next = [&](std::uint64_t below) { return random() % below; };
+    // Most entries fit four bytes; one in forty does not (a far line, a large edited
+    // index, a flag outside the three), which turns its block to eight.
+    const std::uint8_t flag_sets[] = {0, kLineMarked, kLineCommentStart, kLineCommentEnd,
+                                      kLineCommentStart | kLineCommentEnd | kLineMarked};
+    auto random_entry = [&](std::uint64_t near) {
+        const bool edited = next(4) == 0;
+        std::uint64_t where = edited ? next(5000) : near + next(200);
+        std::uint8_t flags = flag_sets[next(std::size(flag_sets))];
+        switch (next(40)) {
+            case 0: where = edited ? (std::uint64_t{1} << 27) + next(1000) : where + (std::uint64_t{1} << 28); break;
+            case 1: flags = 0x01; break;
+            default: break;
+        }
+        return entry(edited, flags, next(2) == 0, where);
+    };
+    detail::LineIndex index;
+    std::vector<std::uint64_t> model;
+    std::uint64_t offset = 0;
+    for (int i = 0; i < 30000; ++i) {
+        offset += 1 + next(60);
+        const std::uint64_t e = i % 5000 == 4999 ? entry(false, 0, false, offset + (std::uint64_t{1} << 30))
+                                                 : entry(false, 0, false, offset);
+        index.push_back(e);
+        model.push_back(e);
+    }
+    for (int step = 0; step < 20000; ++step) {
+        const std::size_t n = static_cast<std::size_t>(next(model.size()));
+        switch (next(5)) {
+            case 0:
+            case 4: {
+                const std::uint64_t e = random_entry(offset);
+                index.insert(n, e);
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(n), e);
+                break;
+            }
+            case 1: {
+                const std::uint64_t e = random_entry(model[n] & ((std::uint64_t{1} << 48) - 1));
+                index.set(n, e);
+                model[n] = e;
+                break;
+            }
+            case 2: {
+                const std::size_t end = std::min(model.size(), n + 1 + static_cast<std::size_t>(next(3)));
+                if (n == 0) break;
+                index.erase(n, end);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(n), model.begin() + static_cast<std::ptrdiff_t>(end));
+                break;
+            }
+            default:
+                ASSERT_EQ(index[n], model[n]) << "step " << step << " entry " << n;
+        }
+        ASSERT_EQ(index.size(), model.size());
+    }
+    for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(index[i], model[i]) << "entry " << i;
+    index.truncate(10);
+    ASSERT_EQ(index.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(index[i], model[i]);
+}
+
 TEST(EditBufferLines, LargeBuffersFollowAPlainList) {
     std::string file;
     std::vector<std::string> model;
