@@ -64,7 +64,7 @@ void ensure_file(const std::string& path, long lines) {
     }
     std::string line;
     for (long i = 1; i <= lines; ++i) {
-        char head[16];
+        char head[32];
         std::snprintf(head, sizeof head, "L%07ld ", i);
         line = head;
         line += i == 1 ? "the first line of the editor benchmark" : "int value = other + 42; // words";

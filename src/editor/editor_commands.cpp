@@ -27,12 +27,6 @@
 
 namespace vx::editor {
 
-namespace {
-
-constexpr std::string_view kNotAvailable = " Not available yet ";
-
-}  // namespace
-
 // ---------------------------------------------------------------- files
 
 namespace {

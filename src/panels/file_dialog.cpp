@@ -58,8 +58,7 @@ class FileDialog {
 public:
     FileDialog(int columnWidth, int mode, const EntrySource& source,
                const FileDialogOptions& options)
-        : mode_(mode),
-          browsing_(mode == kFileDialogBrowse || mode == kFileDialogBrowseUnsorted),
+        : browsing_(mode == kFileDialogBrowse || mode == kFileDialogBrowseUnsorted),
           narrow_(columnWidth > 0),
           narrowWidth_(columnWidth > 0 ? columnWidth : kFileDialogNarrowColumn),
           source_(source),
@@ -99,7 +98,6 @@ private:
 
     Panel panel_;
     ViewOptions view_;
-    int mode_;
     bool browsing_;
     bool narrow_;
     int narrowWidth_;
