@@ -9,6 +9,7 @@
 
 #include "config/setup_file.h"
 #include "platform/file_services.h"
+#include "text/tab_layout.h"
 #include "text/utf8.h"
 #include "text/width.h"
 
@@ -54,17 +55,6 @@ std::string_view strip_trailing(std::string_view s) {
     return s;
 }
 
-// Display columns of one unit of `s` starting at byte i (a tab is handled by callers).
-int unit_columns(std::string_view s, std::size_t i, std::size_t& len) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {  // ASCII, control bytes included: one cell
-        len = 1;
-        return 1;
-    }
-    text::Decoded d = text::decode(s.substr(i));
-    len = d.length ? d.length : 1;
-    if (!d.valid) return 1;
-    return text::char_width(d.cp);
-}
 
 }  // namespace
 
@@ -82,40 +72,10 @@ void reset_editor_buffers_for_tests() {
     edited_files().clear();
 }
 
-namespace {
-
-// Each tab of `raw` expanded to its stop ('\t' plus blanks when `keep_tabs`).
-std::string expand_tabs(std::string_view raw, bool keep_tabs, int tab_size) {
-    std::string out;
-    out.reserve(raw.size() + 16);
-    long column = 0;
-    std::size_t i = 0;
-    while (i < raw.size()) {
-        if (raw[i] == '\t') {
-            long stop = (column / tab_size + 1) * tab_size;
-            if (keep_tabs) {
-                out.push_back('\t');
-                ++column;
-            }
-            out.append(static_cast<std::size_t>(stop - column), ' ');
-            column = stop;
-            ++i;
-            continue;
-        }
-        std::size_t len = 1;
-        column += unit_columns(raw, i, len);
-        out.append(raw.data() + i, len);
-        i += len;
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string display_form(std::string_view raw, bool keep_tabs, int tab_size) {
     if (tab_size < 1) tab_size = 4;
     if (raw.find('\t') == std::string_view::npos) return std::string(strip_trailing(raw));
-    std::string out = expand_tabs(raw, keep_tabs, tab_size);
+    std::string out = text::expand_tabs(raw, keep_tabs, tab_size);
     out.resize(strip_trailing(out).size());
     return out;
 }
@@ -142,7 +102,7 @@ std::string compress_tabs(std::string_view text, int tab_size) {
             continue;
         }
         std::size_t len = 1;
-        column += unit_columns(text, i, len);
+        column += text::layout_columns(text, i, len);
         out.append(text.substr(i, len));
         i += len;
     }
@@ -547,7 +507,7 @@ std::uint64_t EditBuffer::make_text_entry(std::string t) {
 // show where typing goes on).
 void EditBuffer::lay_out_tabs(std::string& t) const {
     if (keep_tabs && t.find('\t') != std::string::npos)
-        t = expand_tabs(compress_tabs(t, load_tab_size), true, load_tab_size);
+        t = text::expand_tabs(compress_tabs(t, load_tab_size), true, load_tab_size);
 }
 
 void EditBuffer::release(std::uint64_t e) {

@@ -22,7 +22,7 @@
 #include "platform/key_reader.h"
 #include "platform/mouse_zone.h"
 #include "platform/screen.h"
-#include "text/utf8.h"
+#include "text/tab_layout.h"
 #include "text/width.h"
 #include "ui/clock_field.h"
 #include "ui/colors.h"
@@ -132,6 +132,12 @@ std::size_t byte_at(std::string_view s, int col) {
 void strip_trailing(std::string& s) {
     const std::size_t end = s.find_last_not_of(" \t");
     s.erase(end == std::string::npos ? 0 : end + 1);
+}
+
+// The display column of byte offset `at` of a line; an offset past its end stands in
+// the line editor's padding.
+int column_at(std::string_view s, std::size_t at) {
+    return width_of(s.substr(0, std::min(at, s.size()))) + static_cast<int>(at > s.size() ? at - s.size() : 0);
 }
 
 // `s` padded with blanks so that column `col` is inside or just after it.
@@ -393,16 +399,16 @@ void EditorScreen::write_status_figures() {
 // The terminal cursor on the cursor line's column, in the shape of the insert mode.
 void EditorScreen::place_cursor(bool send) {
     if (command_mode_) return;
-    // Not sent: the window selections below (which place the cursor) wait too.
+    // Not sent: under the strong hold nothing below (the window selections place the
+    // cursor too) reaches the terminal before the next flush.
     Screen& s = screen();
-    const bool hold = !send && s.hold() != 2;
+    const bool hold = !send && s.hold() == 0;
     if (hold) s.begin_hold(2);
     Window* here = currentWindow();
     selectWindow(text_.get());
-    if (send) gotoWindowXY(buf_->cursorColumn - buf_->leftColumn + 1, buf_->windowRow);
-    else gotoWindowXYLater(buf_->cursorColumn - buf_->leftColumn + 1, buf_->windowRow);
+    gotoWindowXY(buf_->cursorColumn - buf_->leftColumn + 1, buf_->windowRow);
     selectWindow(here);
-    screen().cursor_shape(state().insert ? CursorShape::Large : CursorShape::Normal, send);
+    s.cursor_shape(state().insert ? CursorShape::Large : CursorShape::Normal);
     if (hold) s.end_hold(2);
 }
 
@@ -442,7 +448,7 @@ KeyCode EditorScreen::edit_line() {
     EditorLine el;
     el.redraw = [this](const std::string& l, std::size_t c) { on_line_redraw(l, c); };
     el.keepTabs = false;  // the Tab key is carried out by the command table
-    el.tabSize = buf_->keep_tabs ? std::max(buf_->load_tab_size, 1) : 0;
+    el.tabSize = buf_->keep_tabs ? tab_size_shown() : 0;
     line_comment_ = line_starts_in_comment(*buf_, buf_->current);
     edit_flags_ = comment_flags_of(stored);
     edit_column_ = buf_->cursorColumn;
@@ -456,9 +462,7 @@ KeyCode EditorScreen::edit_line() {
     buf_->cursorColumn = edit_column_;
     // Backspace and Del come back after removing a whole tab: the cursor stands where
     // the tab stood.
-    if (key == keys::Backspace || key == keys::Del)
-        buf_->cursorColumn = width_of(std::string_view(line).substr(0, std::min(cursor, line.size()))) +
-                             static_cast<int>(cursor > line.size() ? cursor - line.size() : 0);
+    if (key == keys::Backspace || key == keys::Del) buf_->cursorColumn = column_at(line, cursor);
     strip_trailing(line);
     if (key == keys::Alt('j')) pad_to(line, buf_->cursorColumn);
     if (buf_->current > 0 && line != stored) set_current_text(std::move(line));
@@ -512,8 +516,7 @@ void EditorScreen::on_line_redraw(const std::string& line, std::size_t cursor) {
     std::size_t end = line.find_last_not_of(' ');
     end = end == std::string::npos ? 0 : end + 1;
     const std::string_view shown = std::string_view(line).substr(0, std::max(end, std::min(cursor, line.size())));
-    edit_column_ = width_of(std::string_view(line).substr(0, std::min(cursor, line.size()))) +
-                   static_cast<int>(cursor > line.size() ? cursor - line.size() : 0);
+    edit_column_ = column_at(line, cursor);
     buf_->cursorColumn = edit_column_;
     Screen& s = screen();
     // One flush at the end, the cursor's new place with it: the terminal gets the changed
@@ -907,10 +910,8 @@ void EditorScreen::left_over_tab() {
             for (; column < stop && i < t.size() && t[i] == ' '; ++i) ++column;
             continue;
         }
-        // As the buffer lays a line out: an invalid sequence takes one column.
-        const text::Decoded d = text::decode(t.substr(i));
-        const std::size_t len = static_cast<unsigned char>(t[i]) < 0x80 ? 1 : std::max<std::size_t>(d.length, 1);
-        column += static_cast<unsigned char>(t[i]) < 0x80 || !d.valid ? 1 : text::char_width(d.cp);
+        std::size_t len = 1;
+        column += text::layout_columns(t, i, len);
         i += len;
     }
     buf_->cursorColumn = tab >= 0 ? tab : std::max(c - 1, 0);

@@ -10,6 +10,7 @@
 #include "platform/key_reader.h"
 #include "platform/screen.h"
 #include "text/format.h"
+#include "text/tab_layout.h"
 #include "text/utf8.h"
 #include "text/width.h"
 #include "ui/message_box.h"
@@ -68,19 +69,6 @@ int cellsBetween(std::string_view s, std::size_t from, std::size_t to) {
 // a tab) and the line is laid out again afterwards, so the tabs after the edit keep
 // their stops and no blank of a tab turns into a blank of the text.
 
-// Display columns of the unit of `s` at byte i and its length, as the text editor lays
-// its lines out: an ASCII or control byte 1, an invalid sequence 1, else the character's
-// width.
-int unitColumns(std::string_view s, std::size_t i, std::size_t& length) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-        length = 1;
-        return 1;
-    }
-    const text::Decoded d = text::decode(s.substr(i));
-    length = std::max<std::size_t>(d.length, 1);
-    return d.valid ? text::char_width(d.cp) : 1;
-}
-
 // The bytes of `s` that are blanks belonging to a tab.
 std::vector<bool> tabBlanks(std::string_view s, int tabSize) {
     std::vector<bool> owned(s.size(), false);
@@ -94,7 +82,7 @@ std::vector<bool> tabBlanks(std::string_view s, int tabSize) {
             continue;
         }
         std::size_t length = 1;
-        column += unitColumns(s, i, length);
+        column += text::layout_columns(s, i, length);
         i += length;
     }
     return owned;
@@ -112,31 +100,6 @@ std::string withoutTabBlanks(std::string_view s, int tabSize, std::size_t& curso
         if (!owned[i]) out.push_back(s[i]);
     }
     cursor = cursor >= s.size() ? out.size() + (cursor - s.size()) : mapped;
-    return out;
-}
-
-// The line with each tab's blanks up to its stop again; `cursor` follows.
-std::string withTabBlanks(std::string_view s, int tabSize, std::size_t& cursor) {
-    std::string out;
-    out.reserve(s.size() + 64);
-    std::size_t mapped = std::string::npos;
-    long column = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        if (i == cursor) mapped = out.size();
-        if (s[i] == '\t') {
-            const long stop = (column / tabSize + 1) * tabSize;
-            out.push_back('\t');
-            out.append(static_cast<std::size_t>(stop - column - 1), ' ');
-            column = stop;
-            ++i;
-            continue;
-        }
-        std::size_t length = 1;
-        column += unitColumns(s, i, length);
-        out.append(s.substr(i, length));
-        i += length;
-    }
-    cursor = mapped != std::string::npos ? mapped : out.size() + (cursor - std::min(cursor, s.size()));
     return out;
 }
 
@@ -473,7 +436,7 @@ std::optional<KeyCode> LineEdit::withoutBlanks(KeyCode raw, KeyCode k) {
     const auto tabs = std::count(buf_.begin(), buf_.end(), '\t');
     buf_ = withoutTabBlanks(shown, tabSize, cursor_);
     const std::optional<KeyCode> result = handlePlain(raw);
-    buf_ = withTabBlanks(std::string(buf_), tabSize, cursor_);
+    buf_ = text::expand_tabs(std::string(buf_), true, tabSize, &cursor_);
     // The padding gives way to the blanks the tabs took back.
     while (buf_.size() > max_ && buf_.size() > cursor_ && buf_.back() == ' ') buf_.pop_back();
     if (buf_.size() > max_) {
